@@ -1,0 +1,177 @@
+"""The local CRM service and company directory that the other suites stand on."""
+
+import json
+import sys
+from pathlib import Path
+
+import pytest
+import requests
+
+ROOT = Path(__file__).resolve().parents[1]
+if str(ROOT) not in sys.path:
+    sys.path.insert(0, str(ROOT))
+
+from simulators.crm import CrmServer, WhereError, parse_where  # noqa: E402
+
+SEED = ROOT / "simulators" / "data" / "crm_seed.json"
+CALLER = "+34 600 111 222"
+
+
+@pytest.fixture
+def crm():
+    with CrmServer(api_key="k", private_key="s", seed=SEED) as srv:
+        yield srv
+
+
+def session_for(srv):
+    token = requests.post(srv.api_url + "/login", json={"username": "k", "password": "s"}).json()["token"]
+    s = requests.Session()
+    s.headers.update({"Accept": "*/*", "Content-Type": "application/json", "X-Session-Key": token})
+    return s
+
+
+# -- the where filter ---------------------------------------------------------
+
+@pytest.mark.parametrize("text, expected", [
+    (" phone='1' OR phone2='1' OR phone3='1'  ", [("phone", "1"), ("phone2", "1"), ("phone3", "1")]),
+    ("phone1='+34 600' or phone2 = '+34 600'", [("phone1", "+34 600"), ("phone2", "+34 600")]),
+    ("name='O''Neill'", [("name", "O'Neill")]),
+    ("name='a'' OR x=''b'", [("name", "a' OR x='b")]),      # an injected OR stays inside the literal
+    ("name=''", [("name", "")]),
+])
+def test_where_parses(text, expected):
+    assert parse_where(text) == expected
+
+
+@pytest.mark.parametrize("text", [
+    "", "   ", "phone", "phone=", "phone=1", "phone='1", "phone='1' OR", "phone='1' AND x='2'",
+    "phone='1' phone2='2'", "'1'=phone", "phone='1'ORx='2'", "name='a'' OR x='b'",
+])
+def test_where_refuses(text):
+    with pytest.raises(WhereError):
+        parse_where(text)
+
+
+def test_list_filtered_and_bad_filter_answers_error_object(crm):
+    s = session_for(crm)
+    where = " phone='%s' OR phone2='%s' OR phone3='%s'  " % ((CALLER,) * 3)
+    r = s.get(crm.api_url + "/accounts", params={"where": where})
+    assert r.status_code == 200 and [a["id"] for a in r.json()] == [1]
+    r = s.get(crm.api_url + "/contacts", params={"where": "phone1='+34 655 777 888' OR phone2='+34 655 777 888'"})
+    assert [c["id"] for c in r.json()] == [12]
+    r = s.get(crm.api_url + "/accounts", params={"where": "name='FERRETERIA O''NEILL'"})
+    assert [a["id"] for a in r.json()] == [3]
+
+    r = s.get(crm.api_url + "/accounts", params={"where": "phone='+34"})
+    assert r.status_code == 400 and isinstance(r.json(), dict) and "message" in r.json()
+
+
+def test_seed_records_served_as_given(crm):
+    rows = session_for(crm).get(crm.api_url + "/accounts").json()
+    assert [r.get("id", "missing") for r in rows] == [1, 2, 3, 0, "missing"]
+    rows = session_for(crm).get(crm.api_url + "/contacts").json()
+    assert [r["id"] for r in rows] == [11, 12, "", None]
+
+
+# -- log-in and the session key ------------------------------------------------
+
+@pytest.mark.parametrize("body", [
+    {"username": "k", "password": "wrong"}, {"username": "x", "password": "s"}, {"username": "k"},
+])
+def test_login_refused(crm, body):
+    r = requests.post(crm.api_url + "/login", json=body)
+    assert r.status_code == 401 and "token" not in r.json()
+
+
+@pytest.mark.parametrize("key", [None, "", "not-a-token"])
+def test_session_key_required(crm, key):
+    headers = {} if key is None else {"X-Session-Key": key}
+    for method, path in [("GET", "/accounts"), ("GET", "/extrafields/accounts"), ("POST", "/accounts")]:
+        r = requests.request(method, crm.api_url + path, headers=headers, data="{}")
+        assert r.status_code == 401 and isinstance(r.json(), dict)
+    assert crm.records["accounts"][-1].get("name") == "Registro sin id"   # nothing stored
+
+
+def test_each_login_issues_a_working_token(crm):
+    a, b = session_for(crm), session_for(crm)
+    assert a.headers["X-Session-Key"] != b.headers["X-Session-Key"]
+    assert a.get(crm.api_url + "/accounts").status_code == b.get(crm.api_url + "/accounts").status_code == 200
+
+
+# -- records -----------------------------------------------------------------
+
+def test_post_put_get_records(crm):
+    s = session_for(crm)
+    first = s.post(crm.api_url + "/accounts", data=json.dumps({"name": "NUEVA SL", "id": 5})).json()
+    second = s.post(crm.api_url + "/accounts", data=json.dumps({"name": "OTRA SL"})).json()
+    contact = s.post(crm.api_url + "/contacts", data=json.dumps({"firstName": "Ana"})).json()
+    assert (first, second["id"], contact["id"]) == ({"id": 100, "name": "NUEVA SL"}, 101, 100)
+
+    r = s.put(crm.api_url + "/accounts/100", data=json.dumps({"city": "MADRID", "Z_NIF": "B1"}))
+    assert r.json() == {"id": 100, "name": "NUEVA SL", "city": "MADRID", "Z_NIF": "B1"}
+    assert s.get(crm.api_url + "/accounts/100").json() == r.json()
+    assert crm.records["accounts"][-2] == r.json()
+
+    for method, path, body in [("PUT", "/accounts/999", "{}"), ("PUT", "/accounts/None", "{}"),
+                               ("GET", "/accounts/999", None), ("GET", "/contacts/0", None)]:
+        r = s.request(method, crm.api_url + path, data=body)
+        assert r.status_code == 404 and isinstance(r.json(), dict), path
+
+
+@pytest.mark.parametrize("body", ["null", "[1, 2]", '"text"', "not json"])
+def test_post_and_put_refuse_non_objects(crm, body):
+    s = session_for(crm)
+    before = len(crm.records["accounts"])
+    for method, path in [("POST", "/accounts"), ("PUT", "/accounts/1")]:
+        r = s.request(method, crm.api_url + path, data=body)
+        assert r.status_code == 400 and isinstance(r.json(), dict)
+    assert len(crm.records["accounts"]) == before and crm.records["accounts"][0]["name"] == "ACME SOLAR SL"
+
+
+def test_extrafields_hooks_products(crm):
+    s = session_for(crm)
+    fields = s.get(crm.api_url + "/extrafields/accounts").json()
+    assert [(f["description"], f["type"]) for f in fields] == [
+        ("CodigoPostal", "integer"), ("FechaAlta", "date"), ("NIF", "string")]
+    hook = s.post(crm.api_url + "/hook", data=json.dumps({"action": "a", "entity": "e", "name": "n", "url": "u"})).json()
+    assert hook["id"] == 100 and s.get(crm.api_url + "/hooks").json()[-1] == hook
+    product = s.post(crm.api_url + "/products", data=json.dumps({"model": "X1"})).json()
+    assert crm.records["products"] == [product] and product["model"] == "X1"
+
+
+def test_requests_recorded(crm):
+    s = session_for(crm)
+    s.get(crm.api_url + "/accounts", params={"where": "phone='1'"})
+    s.post(crm.api_url + "/contacts", data='{"firstName": "\\u00d1"}')
+    login, get, post = crm.requests
+    assert (login.method, login.path, login.json()) == ("POST", "/api/v4/login", {"username": "k", "password": "s"})
+    assert (get.method, get.path, get.query, get.body) == ("GET", "/api/v4/accounts", {"where": "phone='1'"}, "")
+    assert get.headers["X-Session-Key"] == s.headers["X-Session-Key"]
+    assert post.body == '{"firstName": "\\u00d1"}'
+
+
+def test_reply_override(crm):
+    s = session_for(crm)
+    crm.reply_override = {"GET /api/v4/accounts": {"error": "x"}, "/api/v4/contacts": (200, b"")}
+    assert s.get(crm.api_url + "/accounts").json() == {"error": "x"}
+    assert s.get(crm.api_url + "/contacts").content == b""
+    assert isinstance(s.get(crm.api_url + "/accounts").json(), list)        # used once
+    crm.reply_override = lambda req: (500, "<html>") if req.method == "PUT" else None
+    assert s.put(crm.api_url + "/accounts/1", data="{}").text == "<html>"
+    assert s.get(crm.api_url + "/contacts").status_code == 200
+
+
+def test_web_page_and_command_line(tmp_path):
+    import subprocess
+    proc = subprocess.Popen([sys.executable, "-m", "simulators.crm", "--port", "0", "--api-key", "K",
+                             "--private-key", "S", "--seed", str(SEED)],
+                            cwd=ROOT, stdout=subprocess.PIPE, text=True)
+    try:
+        api = proc.stdout.readline().split()[-1]
+        web = proc.stdout.readline().split()[-1]
+        assert api.endswith("/api/v4") and web.endswith("/web/#/")
+        assert requests.post(api + "/login", json={"username": "K", "password": "S"}).json()["token"]
+        assert "Forcemanager" in requests.get(web + "accounts/1").text
+    finally:
+        proc.terminate()
+        proc.wait(10)
