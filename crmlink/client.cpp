@@ -1,0 +1,189 @@
+// The CRM client: log-in, the generic request and the entity operations. No HTTP
+// status is ever looked at; every reply body is decoded as JSON and handed back.
+#include "crmlink.hpp"
+
+#include "pycall.hpp"
+#include "settings.hpp"
+
+#include <string>
+
+namespace crmlink {
+
+using namespace pybind11::literals;
+
+namespace {
+
+const char *kEntities =
+    "accounts, activities, calendar, contacts, opportunities, products, rates, salesorders, users";
+
+py::object mod(const char *name) { return voz::module_attr("crmlink", name); }
+
+py::object join(std::initializer_list<py::handle> parts) {
+    std::string address;
+    for (py::handle part : parts) {
+        if (!address.empty()) address += "/";
+        address += voz::text_of(part);
+    }
+    return py::str(address);
+}
+
+void construct(py::object self) {
+    self.attr("variable") = mod("conf")();
+    py::dict credentials = self.attr("variable").attr("cvariables");
+    if (py::str(credentials["api_key"]).cast<std::string>().empty() ||
+        py::str(credentials["private_key"]).cast<std::string>().empty()) {
+        mod("sg").attr("popup_error")(voz::tr("ERROR"), voz::tr("Necesito los datos API para seguir "));
+        mod("sys").attr("exit")();
+    }
+    py::dict headers;
+    headers["Accept"] = "*/*";
+    headers["Content-Type"] = "application/json";
+    self.attr("headers") = headers;
+    self.attr("fm_token") = "";
+    self.attr("base_url") = py::str(voz::deployment_setting("VOZTRAMA_CRM_API_URL"));
+    self.attr("logged_in") = false;
+    self.attr("estado") = true;
+    self.attr("web") = py::str(voz::deployment_setting("VOZTRAMA_CRM_WEB_URL"));
+    self.attr("login")();
+    const std::string blanks(14, ' ');
+    self.attr("listabbdd") = py::str("\n" + blanks + kEntities + "\n" + blanks);
+}
+
+py::object login(py::object self, py::object username, py::object password) {
+    py::object stored = self.attr("variable").attr("cvariables");
+    py::object key = voz::truthy(username) ? username : stored[py::str("api_key")];
+    py::object secret = voz::truthy(password) ? password : stored[py::str("private_key")];
+    py::dict body;
+    body["username"] = key;
+    body["password"] = secret;
+    py::object reply = mod("requests").attr("post")(
+        py::str(voz::text_of(self.attr("base_url")) + "/login"), "json"_a = body);
+    // Taken before anything changes, so a reply without a token leaves the client as it was.
+    py::object token = reply.attr("json")()[py::str("token")];
+    self.attr("fm_token") = token;
+    self.attr("headers")[py::str("X-Session-Key")] = token;
+    self.attr("logged_in") = true;
+    return py::bool_(true);
+}
+
+py::object request(py::object self, py::object entity, py::object method, py::object entityId,
+                   py::object params, py::object data) {
+    if (!voz::truthy(self.attr("logged_in"))) self.attr("login")();
+    const std::string verb = method.attr("lower")().cast<std::string>();
+    py::object requests = mod("requests");
+    py::object headers = self.attr("headers");
+    py::object base = self.attr("base_url");
+    py::object reply;
+    if (verb == "get") {
+        py::object address = voz::truthy(entityId) ? join({base, entity, entityId}) : join({base, entity});
+        reply = requests.attr("get")(address, "headers"_a = headers, "params"_a = params);
+    } else if (verb == "post") {
+        reply = requests.attr("post")(join({base, entity}), "headers"_a = headers,
+                                      "data"_a = mod("json").attr("dumps")(data));
+    } else if (verb == "put") {
+        reply = requests.attr("put")(join({base, entity, entityId}), "headers"_a = headers,
+                                     "data"_a = mod("json").attr("dumps")(data));
+    } else {
+        throw py::value_error("método HTTP no admitido: " + verb);
+    }
+    return reply.attr("json")();
+}
+
+py::object list_web_hooks(py::object self, py::object /*page*/) {
+    return self.attr("request")("hooks", "get");
+}
+
+py::object create_web_hook(py::object self, py::object action, py::object entity, py::object name,
+                           py::object url, py::kwargs further) {
+    py::dict hook;
+    hook["action"] = action;
+    hook["entity"] = entity;
+    hook["name"] = name;
+    hook["url"] = url;
+    for (auto item : further) hook[item.first] = item.second;
+    return self.attr("request")("hook", "post", "data"_a = hook);
+}
+
+py::object lista(py::object self, py::object cual, py::object /*page*/, py::object where,
+                 py::object /*order*/) {
+    if (cual.is_none()) {
+        voz::print(self.attr("listabbdd"));
+        return py::list();
+    }
+    py::dict params;
+    params["where"] = where;
+    py::object reply = self.attr("request")(cual, "get", "params"_a = params);
+    if (!PyList_CheckExact(reply.ptr())) {
+        voz::print("Error en el Query");
+        mod("sys").attr("exit")();
+    }
+    py::list found;
+    for (py::handle record : reply) {
+        py::object id = record.attr("get")("id");
+        if (!voz::truthy(id)) continue;
+        record[py::str("web_url")] =
+            voz::add(voz::add(voz::add(self.attr("web"), cual), py::str("/")), py::str(id));
+        found.append(record);
+    }
+    return found;
+}
+
+py::object info(py::object self, py::object cual, py::object id) {
+    if (cual.is_none()) {
+        voz::print(self.attr("listabbdd"));
+        return py::none();
+    }
+    return self.attr("request")(cual, "get", "entityId"_a = id);
+}
+
+py::object update(py::object self, py::object cual, py::object account_id, py::object data) {
+    if (cual.is_none()) {
+        voz::print(self.attr("listabbdd"));
+        return py::none();
+    }
+    return self.attr("request")(cual, "put", "entityId"_a = account_id, "data"_a = data);
+}
+
+py::object nuevo(py::object self, py::object cual, py::object data) {
+    py::object reply = self.attr("request")(cual, "post", "data"_a = data);
+    voz::print();
+    return reply;
+}
+
+py::object create_product(py::object self, py::object model, py::kwargs further) {
+    py::dict product;
+    product["model"] = model;
+    for (auto item : further) product[item.first] = item.second;
+    return self.attr("request")("products", "post", "data"_a = product);
+}
+
+py::object filtro(py::object /*self*/, py::object /*ntlf*/) { return py::none(); }
+
+py::object listalibres(py::object self, py::object resource) {
+    return self.attr("request")("extrafields", "get", resource);
+}
+
+}  // namespace
+
+void define_client(py::module_ &m) {
+    py::object cls = voz::make_class(m, "apicrmforce");
+    py::object none = py::none();
+    voz::def_method(cls, "__init__", &construct);
+    voz::def_method(cls, "login", &login, py::arg("username") = none, py::arg("password") = none);
+    voz::def_method(cls, "request", &request, py::arg("entity"), py::arg("method"),
+                    py::arg("entityId") = none, py::arg("params") = none, py::arg("data") = none);
+    voz::def_method(cls, "ListWebHooks", &list_web_hooks, py::arg("page") = none);
+    voz::def_method(cls, "CreateWebHook", &create_web_hook, py::arg("action"), py::arg("entity"),
+                    py::arg("name"), py::arg("url"));
+    voz::def_method(cls, "Lista", &lista, py::arg("cual") = none, py::arg("page") = none,
+                    py::arg("where") = none, py::arg("order") = none);
+    voz::def_method(cls, "info", &info, py::arg("cual") = none, py::arg("id") = none);
+    voz::def_method(cls, "update", &update, py::arg("cual") = none, py::arg("account_id") = none,
+                    py::arg("data") = none);
+    voz::def_method(cls, "nuevo", &nuevo, py::arg("cual") = none, py::arg("data") = none);
+    voz::def_method(cls, "CreateProduct", &create_product, py::arg("model"));
+    voz::def_method(cls, "filtro", &filtro, py::arg("ntlf"));
+    voz::def_method(cls, "listalibres", &listalibres, py::arg("resource"));
+}
+
+}  // namespace crmlink

@@ -1,0 +1,41 @@
+// Credentials reader: the API key and client secret from section `api` of
+// config.ini, the file rewritten whole at every construction.
+#include "crmlink.hpp"
+
+#include "inifile.hpp"
+#include "pycall.hpp"
+#include "secret.hpp"
+
+namespace crmlink {
+
+using namespace pybind11::literals;
+
+namespace {
+
+void construct(py::object self) {
+    py::object parser = voz::module_attr("crmlink", "configparser").attr("ConfigParser")();
+    // A missing file reads as empty.
+    parser.attr("read")("config.ini", "encoding"_a = "utf-8");
+    if (!parser.attr("has_section")("api").cast<bool>()) {
+        parser.attr("add_section")("api");
+        parser.attr("set")("api", "api_key", "");
+        parser.attr("set")("api", "private_key", "");
+    }
+    voz::write_ini(parser, py::str("config.ini"));
+
+    py::object section = parser[py::str("api")];
+    py::dict cvariables;
+    cvariables["api_key"] = section[py::str("api_key")];
+    py::object stored = section[py::str("private_key")];
+    cvariables["private_key"] = py::str(voz::reveal_secret(stored.cast<std::string>()));
+    self.attr("cvariables") = cvariables;
+}
+
+}  // namespace
+
+void define_conf(py::module_ &m) {
+    py::object cls = voz::make_class(m, "conf");
+    voz::def_method(cls, "__init__", &construct);
+}
+
+}  // namespace crmlink

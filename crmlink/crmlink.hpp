@@ -1,0 +1,16 @@
+// The CRM client module: the credentials reader (class `conf`) and the client of
+// the Forcemanager REST interface v4 (class `apicrmforce`).
+#pragma once
+
+#include <pybind11/pybind11.h>
+
+namespace crmlink {
+namespace py = pybind11;
+
+// Defines class `conf`, the credentials reader, in `m`.
+void define_conf(py::module_ &m);
+
+// Defines class `apicrmforce`, the client, in `m`.
+void define_client(py::module_ &m);
+
+}  // namespace crmlink

@@ -1,0 +1,15 @@
+// Prints the protected form of a client secret read from standard input (one
+// line), as the settings window would store it in config.ini. The secret is
+// read from standard input so that it never shows in a process list.
+#include "secret.hpp"
+
+#include <iostream>
+#include <string>
+
+int main() {
+    std::string secret;
+    std::getline(std::cin, secret);
+    if (!secret.empty() && secret.back() == '\r') secret.pop_back();
+    std::cout << voz::protect_secret(secret) << '\n';
+    return 0;
+}
