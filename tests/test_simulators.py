@@ -175,3 +175,97 @@ def test_web_page_and_command_line(tmp_path):
     finally:
         proc.terminate()
         proc.wait(10)
+
+
+# -- the company directory ----------------------------------------------------
+
+from bs4 import BeautifulSoup  # noqa: E402
+from lxml import html as lxml_html  # noqa: E402
+
+from simulators.directory import DirectoryServer  # noqa: E402
+
+
+@pytest.fixture(scope="module")
+def sample_directory():
+    with DirectoryServer() as srv:
+        yield srv
+
+
+def profile_links(page_bytes):
+    """(href, own text) of the anchors whose title holds "Ver perfil", in page order."""
+    doc = lxml_html.fromstring(page_bytes)
+    return [(a.get("href"), a.text) for a in doc.iter("a") if "Ver perfil" in (a.get("title") or "")]
+
+
+def labelled_cells(page_bytes):
+    """Label and value of each data cell, the label being the text right before the cell."""
+    block = BeautifulSoup(page_bytes, "lxml").find("div", id="content-inner")
+    if block is None:
+        return None
+    return [(cell.previous, cell.text) for cell in block.find_all(class_="td-datos-externos")]
+
+
+@pytest.mark.parametrize("slug, names", [
+    ("ACME-SOLAR", ["ACME SOLAR SL", "SOLAR LEVANTE SA"]),
+    ("TALV-TECNOLOGIA", ["TALV TECNOLOGIA SL", "TALV, TECNOLOGIA", "TALV TECNOLOGIA Y SERVICIOS SA"]),
+    ("CONSTRUCCIONES-PEÑA-ÁVILA", ["Construcciones Peña Ávila SL"]),
+    ("NADA-QUE-VER", []),
+])
+def test_activity_pages(sample_directory, slug, names):
+    r = requests.get(sample_directory.url + "/Actividad/%s/" % slug)
+    assert r.status_code == 200
+    links = profile_links(r.content)
+    assert [text for _, text in links] == names
+    doc = lxml_html.fromstring(r.content)
+    assert len(list(doc.iter("a"))) > len(links)            # menu and other anchors around them
+    for href, _ in links:
+        assert href.startswith(sample_directory.url + "/") and href.endswith(".html")
+        assert requests.get(href).status_code == 200
+
+
+def test_every_labelled_company_page_pairs_as_written(sample_directory):
+    for ident, company in sample_directory.companies.items():
+        if "labels" in company:
+            page = requests.get(sample_directory.company_url(ident)).content
+            assert labelled_cells(page) == [tuple(pair) for pair in company["labels"]], ident
+
+
+def test_odd_company_pages(sample_directory):
+    def get(ident):
+        return requests.get(sample_directory.company_url(ident))
+
+    assert labelled_cells(get("SIN-BLOQUE-SL").content) is None
+    labels = [label for label, _ in labelled_cells(get("ETIQUETA-REPETIDA-SL").content)]
+    assert labels.count("Teléfono") == 2
+    assert "Localidad" not in dict(labelled_cells(get("SIN-LOCALIDAD-SL").content))
+    addresses = [dict(labelled_cells(get(i).content))["Domicilio Social"]
+                 for i in ("ACME-SOLAR-SL", "TALV-TECNOLOGIA-SL", "TALV-TECNOLOGIA-Y-SERVICIOS-SA",
+                           "DOMICILIO-CORTO-SL")]
+    assert [a[:6] for a in addresses] == ["ESPAÑA", "España", "Andorr", "España"] and len(addresses[3]) <= 7
+
+    moved = get("EMPRESA-REDIRIGIDA")
+    assert moved.status_code == 200 and moved.url == sample_directory.company_url("EMPRESA-REDIRIGIDA-SL")
+    assert moved.history[0].status_code == 302
+    assert get("EMPRESA-AVERIADA").status_code == 500
+    for path in ("/Actividad/NO-EXISTE/", "/Actividad//", "/Actividad/ACME-SOLAR", "/NO-EXISTE.html"):
+        assert requests.get(sample_directory.url + path).status_code == 404, path
+
+
+def test_own_data_set_and_request_record():
+    data = {
+        "activities": {"X": [{"name": "UNO SL", "page": "uno", "after": "<span>2</span>"},
+                             {"name": "SIN HREF", "href": None},
+                             {"html": '<a title="Ver perfil de RAW" href="/uno.html"><b>RAW</b></a>'}]},
+        "companies": {"uno": {"labels": [["Localidad", "A & B"],
+                                         '<li><span class="td-datos-externos">primero</span></li>',
+                                         ["CIF", "B1# 2"]]}},
+    }
+    with DirectoryServer(data=data) as srv:
+        page = requests.get(srv.url + "/Actividad/X/", headers={"X-Test": "1"}).content
+        assert profile_links(page) == [(srv.company_url("uno"), "UNO SL"), (None, "SIN HREF"),
+                                       ("/uno.html", None)]
+        cells = labelled_cells(requests.get(srv.company_url("uno")).content)
+        assert cells[0] == ("Localidad", "A & B")
+        assert cells[1][0].name == "li" and cells[2] == ("CIF", "B1# 2")
+        assert [(r.method, r.path) for r in srv.requests] == [("GET", "/Actividad/X/"), ("GET", "/uno.html")]
+        assert srv.requests[0].headers["X-Test"] == "1"
