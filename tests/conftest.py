@@ -102,22 +102,31 @@ def write_config(text):
 
 
 @pytest.fixture
-def crm_factory(monkeypatch):
-    """Starts local CRM services; the client's addresses point at the last one."""
-    from simulators.crm import CrmServer
-
+def servers():
+    """Starts loopback servers for one test and stops them all afterwards."""
     started = []
 
-    def start(seed=None, api_key=CRM_KEY, private_key=CRM_SECRET):
-        server = CrmServer(api_key=api_key, private_key=private_key, seed=seed).start()
-        started.append(server)
-        monkeypatch.setenv("VOZTRAMA_CRM_API_URL", server.api_url)
-        monkeypatch.setenv("VOZTRAMA_CRM_WEB_URL", server.web_url)
+    def start(server):
+        started.append(server.start())
         return server
 
     yield start
     for server in started:
         server.stop()
+
+
+@pytest.fixture
+def crm_factory(servers, monkeypatch):
+    """Starts local CRM services; the client's addresses point at the last one."""
+    from simulators.crm import CrmServer
+
+    def start(seed=None, api_key=CRM_KEY, private_key=CRM_SECRET):
+        server = servers(CrmServer(api_key=api_key, private_key=private_key, seed=seed))
+        monkeypatch.setenv("VOZTRAMA_CRM_API_URL", server.api_url)
+        monkeypatch.setenv("VOZTRAMA_CRM_WEB_URL", server.web_url)
+        return server
+
+    return start
 
 
 @pytest.fixture
@@ -127,21 +136,16 @@ def crm(crm_factory):
 
 
 @pytest.fixture
-def directory_factory(monkeypatch):
+def directory_factory(servers, monkeypatch):
     """Starts local company directories; the lookup's base points at the last one."""
     from simulators.directory import DirectoryServer
 
-    started = []
-
     def start(data=None):
-        server = DirectoryServer(data=data).start()
-        started.append(server)
+        server = servers(DirectoryServer(data=data))
         monkeypatch.setenv("VOZTRAMA_DIRECTORY_URL", server.url)
         return server
 
-    yield start
-    for server in started:
-        server.stop()
+    return start
 
 
 @pytest.fixture
