@@ -202,12 +202,13 @@ class CrmServer(LoopbackServer):
         if callable(override):
             reply = override(request)
         else:
-            key = request.method + " " + request.path
-            if key not in override:
-                key = request.path
-            if key not in override:
-                return None
-            reply = override.pop(key)
+            with self._data_lock:
+                key = request.method + " " + request.path
+                if key not in override:
+                    key = request.path
+                if key not in override:
+                    return None
+                reply = override.pop(key)
         if reply is None or isinstance(reply, Reply):
             return reply
         if isinstance(reply, tuple):
