@@ -1,0 +1,24 @@
+// Module libquillconfig: what loading imports, then the members in their order.
+#include "libquillconfig.hpp"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(libquillconfig, m) {
+    // PySimpleGUI and psutil are outside packages: a missing one fails the import.
+    m.attr("configparser") = py::module_::import("configparser");
+    m.attr("os") = py::module_::import("os");
+    m.attr("sys") = py::module_::import("sys");
+    m.attr("FTP") = py::module_::import("ftplib").attr("FTP");
+    m.attr("sg") = py::module_::import("PySimpleGUI");
+    m.attr("psutil") = py::module_::import("psutil");
+    m.attr("time") = py::module_::import("time");
+    m.attr("path") = py::module_::import("os").attr("path");
+    m.attr("rmtree") = py::module_::import("shutil").attr("rmtree");
+    // define_tracker(m) goes here: class FtpUploadTracker.
+    // define_splash(m) goes here: class splash.
+    libquillconfig::define_foldimg(m);
+    libquillconfig::define_parametros(m);
+    libquillconfig::define_defsilencio(m);
+    // define_update(m) goes here: function update.
+    libquillconfig::define_ini(m);
+}
