@@ -1,0 +1,54 @@
+"""The toolkit's own pictures: 32 by 32 PNGs, base64 text as bytes.
+
+Drawn for this toolkit (an information sign, a warning sign, a coffee cup);
+windows take them as ``icon`` and tray notices as ``messageicon``.
+"""
+
+SYSTEM_TRAY_MESSAGE_ICON_INFORMATION = (
+    b"iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAADSUlEQVRYw+WXMWzbRhSGfx55pGiZ"
+    b"lUq4igwH5dgogTcnq1AgkIEs2bVnMeApGQJk4WIggz0V8JJdu4cYsFAg0FobaIEgVVYWTiUoBiOD"
+    b"ZijyyGMH1QppWRLlJE6B/ts93L3/O97x8B7wf5cwz+TC/ecVQZQ3OPPqccT0sWQitQlVG3EU7J7+"
+    b"+rT9xQCKte11HvqNOGI61UpQdAOiWgCRZEAgQMzBwwCRdwrftsCc3hBGUur95pODKwNoVbNI5HyT"
+    b"B+7dhZVVKLoBQaQzgeOIwbctfHz3GkTO/8YDd91pmf25AAr3n1c4G/xJtRIWjTUIkjLPaQ1BQh9n"
+    b"1hGY0wOhuduXHculAOfmarkCtXxrosFykcJYkmGdBOj02cR5XvctvG77UogxAK1qFgF8mGX+6Ocf"
+    b"8Ozh8mi8tdfBi1fvZ0IA+D55HOTiRCLnD6hWmrnzpDkAPHu4jOXi5Puhlm+BaiUQOd9M+SUHxdr2"
+    b"Og/ce4vGGqbJWJInxKffk0VjDTxw7xZr2+tjAFrVBA/9xsLK6swLZ50EE+L+1HWCpGBhZRU89Bta"
+    b"1UwDEJqrxBHTFd3ALHX6DFt7nVRsa68z9SKeS9ENxBHTCc1VAEAa0YnyBs19l+k/B4AXr97j5e99"
+    b"/Lgk46+TAH9nMB/6UFCtBM4GGwA2RwCceXX1xk+ZkgDAZq2Exw/Ko/HOfhe/NHuZ1iq6Aff4jzqA"
+    b"zdERxBHTRbWQKcGdm2rKHAAePyjjzk0103pRLSCOmK5VTSn1FxBJzpRAy4lzxS8q4ZNLvwMCyZTg"
+    b"s/XJJ/0FEPPrAfjkE6YAeBjMn+wKSvgMRgCCSO3IO70WgMg7hSBS22mZYeIhUhu+bV0LgG9bIFRt"
+    b"AImXMI6CXeb0EEfZHpSrKo4Yhj7BbgqAs0FbEKn9tb+Cb1sQRGpzNminAJyWCSIp9Y/vXiMO/as7"
+    b"TNt96A/LNEmpOy0TKQAA6DefHBA5f3hmHX0VgDPrCETOHyYL1bGXhwdujTk9eN23ExM5g2iuODCs"
+    b"iJjTAw/cWjI+BuC0zD6hudtetz0R4s2xh539biq2s9/Fm2Nvovl5TXixOv5vVsXn+rcvOOCBe+8z"
+    b"+oJDHri1ufuCpL5ZZ3TZsXzp3vCb6x/XMqjezJxCFAAAAABJRU5ErkJggg=="
+)
+SYSTEM_TRAY_MESSAGE_ICON_WARNING = (
+    b"iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAADV0lEQVRYw8WVTWhcVRiGn3vOvdP5"
+    b"yQ8z+W3idMaSJqVpGhsbJWmnoKRJo2RRFcEjLuqu4KJdFQ4iSCDQlS4ExY0WJAuhWIQWiguhIkVd"
+    b"lVSoUOJCzELBTVtb595zrovJlRnJ/CaTvpvD953ve8973nvPOfCE4WynWSsEcBK4ubKKbYVDbEeA"
+    b"FM7bwLeb4+46oBUp4EFZqmNllYe75oDrigsAry7kK+JdEaAVPUFglxNxyUiui0RcEgR2WSt6dkVA"
+    b"zBPLAK/M53Gc0lieb6sArdhX9O25wd4E2b0pALJ7Uwz2Jij69pxW7GurgJgnPgJ4+YVsRT6Ko/m2"
+    b"CNCKQ0XfLh3Id9GXiVfM9WXiHMh3UfTtklYcaosAzxVfAMzNDmEsXPz4Mc+cfcDFTx5jbClfXrej"
+    b"ArRixg/s0anxHro7Y9y+Z7jxYwDAjR8Cbt8zdHfGmBrvwQ/sUa2Y2TEBWuFI4VwFOPHsAAD2fxdv"
+    b"FEfzUjhXtap/0TXqwKKxYX/h2ADJhFuzMJlwKRwbwNiwH1jctgCtcIFrANNH+hpSW1Z3bbO/dQFC"
+    b"OArgdGGYmNeYYTFPcLowXNHfkgCtSFobXgaYGMs0tHiEqN7a8LJWJFsS4ErxDsCZ+RxSNvdwSulw"
+    b"Zj5XwdOUAK1IB8Ze8lzBaL67qcUjjOa78VxBYOwlrUg3JcDzxHsAry2WHpxW4Dil/nK+hgRoxbDv"
+    b"2/O96Ti5oY6trRO14wi5oQ5603F8357XiuGGBMQ88SHA0otZqmFyRLLwfOmELTznMjkiq9ZGPBFv"
+    b"hUtb7H4MuLs/28nrLz3dvO9V8OX1X1n/7T7AwZVVfqnqgOeKzwFOnRiuS7q2bvj06yJr66ZubcQX"
+    b"8Ueo8E0rpq0N3588mGFiLF2TcG3d8NbyI366a/jqZsDxI5KBdPVTndgjuf/QZ+OPv58qTHD9uzU2"
+    b"KhzQCkdK5wrAyenBuju6dcfUjLdCxCulcyV6qMolzxkTZmen+kkl3bpkM4dlzXgrpJIus1P9GBNm"
+    b"gTnY/Am1QgJFQFw4O86eWH2y6DPcumOYOSyZ2N9Yzz9Fwwef/QxggZgD8O6bzhs2DFdPHR+iL5No"
+    b"iGg7+POvR3zz/QbCcVTkQNj2Vasg+tijQP1zt/P4/Ult/D/8C85Y5UK6lgmmAAAAAElFTkSuQmCC"
+)
+ICON_BUY_ME_A_COFFEE = (
+    b"iVBORw0KGgoAAAANSUhEUgAAACAAAAAgCAYAAABzenr0AAAB+ElEQVRYw+2WP2jUUBzHP+efy1id"
+    b"iqFSkGotBx2UDg042qMV2qHU5SE4dXbpFQ5dS83kfFAQ5E16Q4f+OV0EITccUjhbbPEQwRLsJJ00"
+    b"B3IOl5MQL3lJ2qQOfpeX933vl9/n/Uh4P4ioilkejuLF1bkYyb9UzPJomJcaAHDojvcUXjoAi6WV"
+    b"X8Am8DDMS6ILUTZVzPIAMAPcD/NSqwAw5Y6vFV5qAE+AzcXSyrHCSw3gOTBTMcvnFV5qABvuOKTw"
+    b"YisXtCAMHWCkl2Dw6rXBo6+fj7x7+nl0f8+WtOzkAMLQL+c17V3bcQpJTpXXtL2249yRlv09NoAw"
+    b"dPKattt2nEJxXjA+MQm5nOo9XXU6NBt1alXZg7gBXAR+AI+BNWnZxyqAEeBTcV7wfutlkgJwe3qB"
+    b"WlUGLRelZf/5dft9hENA9+QJpYitCUOfDQNwaxOx7NFil33zdWHoV8IBTlHSsk1gzGeXMgNwIfaB"
+    b"Bx7rESguo9VXbxMlO/iwE7T0xm9kVoEgZQ1w98wAhKHfBF54rGeZAQhDXwY++uynWVZg1Tefk5b9"
+    b"DSK2ZKesaWnZ271JcAU6neQp/o79CSwBl7zJgypwCNBs1Bkdv5Uof7NR7z1el5bdCtvbD6CV17S9"
+    b"WlUWgJNexy1VyL/XkHggwNOSxVCsluy/zly/AQY3tK53tji9AAAAAElFTkSuQmCC"
+)
