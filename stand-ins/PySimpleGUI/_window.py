@@ -43,6 +43,7 @@ class Window:
         self._events = collections.deque()
         self._closed = False
         self.TKroot = None  # the Toplevel, once built
+        self._register_rows(layout)
         if finalize:
             self._build()
 
@@ -76,16 +77,24 @@ class Window:
         if self._auto_close:
             self._auto_close_timer = root.after(int(self._auto_close_duration * 1000), self._close_now)
 
-    def _build_rows(self, parent, rows, background):
+    def _register_rows(self, rows):
+        """Take the layout's elements in order, giving the unnamed ones that have a value their number."""
         if not isinstance(rows, (list, tuple)):
             raise TypeError("a layout is a list of rows, not %s" % type(rows).__name__)
         for row in rows:
             if not isinstance(row, (list, tuple)):
                 raise TypeError("a layout row is a list of elements, not %s" % type(row).__name__)
+            for element in row:
+                self._add(element)
+                inner = getattr(element, "_layout", None)  # columns and frames hold rows of their own
+                if inner is not None:
+                    self._register_rows(inner)
+
+    def _build_rows(self, parent, rows, background):
+        for row in rows:
             frame = tk.Frame(parent, bg=background)
             frame.pack(side="top", anchor="w", fill="x")
             for element in row:
-                self._add(element)
                 outer = element._build(frame)
                 if outer is None:
                     continue

@@ -207,9 +207,9 @@ class UI:
 
     def pixel(self, x, y):
         """The colour at a point of the screen, as '#rrggbb'."""
-        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "txt:-"],
+        out = subprocess.run(["import", "-window", "root", "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
                              check=True, capture_output=True, text=True).stdout
-        return "#" + out.split("#")[1][:6].lower()
+        return "#" + out.splitlines()[-1].split("#")[1][:6].lower()
 
 
 _KEYSYMS = {" ": "space", "@": "at", ".": "period", "-": "minus", "_": "underscore", "+": "plus"}
