@@ -1,0 +1,126 @@
+"""Popups wait for the user, tray notices go by themselves, and themes colour later windows."""
+
+import time
+
+import pytest
+
+
+@pytest.fixture
+def theme(sg):
+    before = sg.theme()
+    yield sg.theme
+    sg.theme(before)
+
+
+@pytest.mark.parametrize("show, button, framed", [
+    ("popup", "OK", True), ("Popup", "OK", True), ("popup_error", "Error", True), ("popup_annoying", "OK", False),
+], ids=["popup", "Popup", "popup_error", "popup_annoying"])
+def test_popups_block_until_their_button_is_pressed(sg, ui, show, button, framed):
+    seen = {}
+
+    def look_and_press():
+        top = ui.toplevel("Acción necesaria")  # the first text is also the title
+        seen["texts"] = ui.texts(top)
+        seen["on top"] = bool(top.attributes("-topmost"))
+        seen["framed"] = not top.overrideredirect()
+        ui.shot(show, top)
+        ui.click(ui.button(top, button))
+
+    ui.after(700, look_and_press)
+    start = time.monotonic()
+    got = getattr(sg, show)("Acción necesaria", "Reinicie la aplicación correctamente actualizada",
+                            keep_on_top=True, icon=sg.SYSTEM_TRAY_MESSAGE_ICON_WARNING)
+    assert time.monotonic() - start > 0.6
+    assert got == button
+    assert seen == {"texts": ["Acción necesaria\nReinicie la aplicación correctamente actualizada"],
+                    "on top": True, "framed": framed}
+    assert ui.toplevels() == []
+
+
+def test_popup_title_font_and_closing_by_the_window_manager(sg, ui):
+    seen = {}
+
+    def look_and_close():
+        top = ui.toplevel("ERROR")
+        label = [w for w in ui.widgets(top, __import__("tkinter").Label) if w.cget("text")][0]
+        seen["text"], seen["font"] = label.cget("text"), label.cget("font")
+        seen["on top"] = bool(top.attributes("-topmost"))
+        ui.close_by_wm(top)
+
+    ui.after(500, look_and_close)
+    assert sg.Popup("Revise campo email", title="ERROR", font="Any 15") is None
+    assert seen == {"text": "Revise campo email", "font": "Any 15", "on top": False}
+
+
+def test_popup_auto_close_goes_by_itself(sg, ui):
+    start = time.monotonic()
+    ui.after(400, lambda: ui.shot("popup_auto_close", ui.toplevel("Proceso API")))
+    got = sg.popup_auto_close("Obtenga api_key API Forcemanager", "Obtenga Password_id API Forcemanager",
+                              title="Proceso API", keep_on_top=True, icon=sg.SYSTEM_TRAY_MESSAGE_ICON_WARNING,
+                              auto_close_duration=1)
+    assert got is None
+    assert 0.8 < time.monotonic() - start < 3
+    assert ui.toplevels() == []
+
+
+def test_an_error_popup_with_a_duration_but_no_auto_close_waits(sg, ui):
+    ui.after(2600, lambda: ui.click(ui.button(ui.toplevel("Solo se permite elegir un Registro por telefono"),
+                                              "Error")))
+    start = time.monotonic()
+    assert sg.popup_error("Solo se permite elegir un Registro por telefono", keep_on_top=True,
+                          auto_close_duration=2) == "Error"
+    assert time.monotonic() - start > 2.5
+
+
+def test_popup_shows_any_value_as_text(sg, ui):
+    seen = []
+    ui.after(400, lambda: (seen.extend(ui.texts(ui.toplevel("ERROR campo libre Codpost"))),
+                           ui.click(ui.button(ui.toplevel("ERROR campo libre Codpost"), "Error"))))
+    sg.popup_error("ERROR campo libre Codpost", ValueError("invalid literal for int() with base 10: '28.001'"))
+    assert seen[0] == "ERROR campo libre Codpost\ninvalid literal for int() with base 10: '28.001'"
+
+
+def test_tray_notice_shows_without_waiting_and_goes_by_itself(sg, ui):
+    tray = sg.SystemTray()
+    start = time.monotonic()
+    tray.show_message("Verificando", "Telefono 600123123", messageicon=sg.SYSTEM_TRAY_MESSAGE_ICON_INFORMATION)
+    tray.show_message("FALLO Renombra fichero", "[Errno 2] No such file or directory", "cual",
+                      messageicon=sg.SYSTEM_TRAY_MESSAGE_ICON_INFORMATION)  # "cual" is no picture: skipped
+    tray.show_message("Error", "the download was cut off")
+    assert time.monotonic() - start < 1.5  # handed over, not waited for
+    first, second, third = (ui.toplevel(t) for t in ("Verificando", "FALLO Renombra fichero", "Error"))
+    assert ui.texts(first) == ["Verificando", "Telefono 600123123"]
+    assert first.overrideredirect() and first.attributes("-topmost")
+    assert first.winfo_rootx() > ui.root.winfo_screenwidth() // 2 and first.winfo_rooty() < 100  # top right
+    assert first.winfo_rooty() < second.winfo_rooty() < third.winfo_rooty()  # one below the other
+    ui.shot("tray_notice", first)
+    window = sg.Window("Later", [[sg.Text("the program goes on")]])
+    window.read(timeout=3600)
+    assert ui.toplevels() == [window.TKroot]
+    window.close()
+    tray.close()
+    tray.show_message("after close", "")
+    assert ui.toplevels() == []
+
+
+def test_themes(sg, ui, theme):
+    names = sg.theme_list()
+    assert len(names) >= 12 and "DarkBlue16" in names and len(set(names)) == len(names)
+    theme("LightGrey1")
+    before = sg.Window("Before", [[sg.Text("built before", key="-T-")], [sg.Button("OK")]], finalize=True)
+    assert theme("DarkBlue16") == "DarkBlue16" and theme() == "DarkBlue16"
+    after = sg.Window("Configura Aspecto", [[sg.Text("Lista Aspecto disponible", key="-T-")],
+                                            [sg.Listbox(values=names, size=(20, 12), key="-LIST-",
+                                                        enable_events=True)],
+                                            [sg.Button("OK", key="-ok-"), sg.Button("Salir", key="-S-")]],
+                      icon=sg.ICON_BUY_ME_A_COFFEE, keep_on_top=True, finalize=True)
+    background = sg.theme_background_color()
+    assert after.TKroot.cget("bg") == after["-T-"].widget.cget("bg") == background
+    assert before.TKroot.cget("bg") != background  # a window keeps the theme it was built in
+    ui.after(300, lambda: ui.shot("theme_chooser", after.TKroot))
+    after.read(timeout=600)
+    with pytest.raises(ValueError):
+        theme("NoSuchTheme")
+    assert theme() == "DarkBlue16"
+    before.close()
+    after.close()
