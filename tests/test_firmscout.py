@@ -115,7 +115,7 @@ def test_fetch_lets_session_errors_through(directory):
 # -- search --------------------------------------------------------------------
 
 def test_one_match_reads_its_page_without_a_window(directory, gui):
-    datos = firmscout.firmscout("acme solar")
+    datos = firmscout.firmscout(que="acme solar")
     assert gui.windows == []
     assert datos["webeinform"] == directory.company_url("ACME-SOLAR-SL")
     assert paths(directory) == ["/Actividad/ACME-SOLAR/", "/ACME-SOLAR-SL.html"]
