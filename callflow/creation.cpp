@@ -1,0 +1,141 @@
+// Account and contact creation for a caller the CRM does not know, with the
+// company directory's data, a comment listing them and the linked free fields.
+#include "callflow.hpp"
+
+#include "pycall.hpp"
+#include "settings.hpp"
+
+namespace callflow {
+
+using namespace pybind11::literals;
+
+namespace {
+
+py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
+
+py::object entry(py::handle valores, const char *key) { return valores[py::str(key)]; }
+
+// The e-mail is sent only when it holds a dot.
+void add_email(py::dict &body, py::handle email) {
+    if (PySequence_Contains(email.ptr(), py::str(".").ptr()) == 1) body["email"] = email;
+    if (PyErr_Occurred()) throw py::error_already_set();
+}
+
+py::dict account_body(py::handle cempre, py::handle telefono, py::handle email) {
+    py::dict body;
+    body["name"] = cempre;
+    body["website"] = voz::add(py::str(voz::deployment_setting("VOZTRAMA_WEBSITE_CHAT_URL") + "/34"),
+                               without_blanks(telefono));
+    body["phone"] = telefono;
+    body["salesRepId1"] = "1";
+    add_email(body, email);
+    return body;
+}
+
+py::dict contact_body(py::handle valores, py::handle cempre, py::handle telefono, py::handle account) {
+    py::object apellidos = entry(valores, "-Apellidos-");
+    py::dict body;
+    body["firstName"] = entry(valores, "-Nombre-");
+    body["lastName"] = voz::truthy(apellidos) ? apellidos : py::reinterpret_borrow<py::object>(cempre);
+    body["phone1"] = telefono;
+    body["marketingCommunications"] = true;
+    body["accountId"] = account[py::str("id")];
+    add_email(body, entry(valores, "-Email-"));
+    return body;
+}
+
+// "- **key:** value" lines, one per pair, in the dictionary's own order.
+py::str company_list(py::handle datos) {
+    std::string text;
+    for (auto item : py::reinterpret_borrow<py::dict>(datos))
+        text += "- **" + voz::text_of(item.first) + ":** " + voz::text_of(item.second) + "\n";
+    return py::str(text);
+}
+
+py::object field(py::handle datos, const char *key) { return datos[py::str(key)]; }
+
+// The value of an "integer" free field; a text that is no whole number is
+// reported and sent as the empty text.
+py::object whole_number(py::handle value, py::handle key) {
+    try {
+        return py::module_::import("builtins").attr("int")(value);
+    } catch (py::error_already_set &e) {
+        if (!e.matches(PyExc_ValueError)) throw;
+        mod("sg").attr("popup_error")(voz::add(voz::tr("ERROR campo libre "), key), e.value());
+        return py::str("");
+    }
+}
+
+void add_free_fields(py::dict &body, py::handle datos, py::handle self) {
+    py::object links = self.attr("variable").attr("cvariables")[py::str("camposlibres")];
+    if (py::len(links) <= 1 || !voz::truthy(links.attr("strip")(" "))) return;
+    for (py::handle link : mod("ast").attr("literal_eval")(links)) {
+        py::object parts = link.attr("split")("|");
+        py::object description = parts.attr("__getitem__")(0);
+        py::object type = parts.attr("__getitem__")(1);
+        py::object key = parts.attr("__getitem__")(2);
+        if (PySequence_Contains(datos.ptr(), key.ptr()) != 1) {
+            if (PyErr_Occurred()) throw py::error_already_set();
+            continue;
+        }
+        py::object value = datos[key];
+        if (type.equal(py::str("integer"))) value = whole_number(value, key);
+        body[voz::add(py::str("Z_"), description)] = value;
+    }
+}
+
+// Writes the directory's data into the new account; nothing when the company
+// was not found or the user closed the directory's choice window.
+void enrich(py::handle cempre, py::handle account, py::handle self) {
+    py::object datos = mod("firmscout").attr("firmscout")(cempre);
+    if (!voz::truthy(datos)) return;
+    py::object markdown = py::module_::import("markdown");
+    py::dict body;
+    body["name"] = field(datos, "Razón Social");
+    body["comment"] = markdown.attr("markdown")(company_list(datos));
+    body["address1"] = field(datos, "Direccion");
+    body["postcode"] = field(datos, "Codpost");
+    body["city"] = field(datos, "Poblacion");
+    body["country"] = "ES";
+    body["vatNumber"] = field(datos, "Cif");
+    body["email"] = field(datos, "Email");
+    add_free_fields(body, datos, self);
+    crm(self).attr("update")("accounts", "account_id"_a = account[py::str("id")], "data"_a = body);
+}
+
+void open_record(py::handle self, const char *page, py::handle record) {
+    py::object address = voz::add(crm(self).attr("web"), py::str(page));
+    open_tab(voz::add(address, py::str(record[py::str("id")])), true);
+}
+
+}  // namespace
+
+py::object altateam(py::object valores, py::object telefono, py::object leinforma, py::object self) {
+    bool informa = voz::truthy(leinforma);
+    // Without a company the caller's own name stands for it, and there is
+    // nothing to look up in the directory.
+    if (py::len(entry(valores, "-Empresa-")) == 0) {
+        valores[py::str("-Empresa-")] =
+            voz::add(voz::add(entry(valores, "-Nombre-"), py::str(" ")), entry(valores, "-Apellidos-"));
+        informa = false;
+    }
+    py::object cempre = entry(valores, "-Empresa-");
+
+    py::object account = crm(self).attr("nuevo")("accounts", account_body(cempre, telefono, entry(valores, "-Email-")));
+    if (account.is_none()) return py::make_tuple(py::none(), py::none());
+
+    bool with_contact = voz::truthy(entry(valores, "-Nombre-"));
+    py::object contact = py::none();
+    if (with_contact) {
+        contact = crm(self).attr("nuevo")("contacts", contact_body(valores, cempre, telefono, account));
+        if (contact.is_none()) return py::make_tuple(py::none(), py::none());
+    }
+
+    if (informa) enrich(cempre, account, self);
+
+    open_record(self, "companies/", account);
+    if (with_contact) open_record(self, "contacts/", contact);
+    return py::make_tuple(account, contact);
+}
+
+}  // namespace callflow

@@ -1,0 +1,38 @@
+// Web searches for a caller: a chat with the number, a web search for it, and
+// network searches for the person's and the company's names as typed so far.
+#include "callflow.hpp"
+
+#include "pycall.hpp"
+#include "settings.hpp"
+
+namespace callflow {
+
+namespace {
+
+py::str base(const char *setting, const char *path) {
+    return py::str(voz::deployment_setting(setting) + path);
+}
+
+void open_network_search(py::handle keywords) {
+    py::object address = voz::add(base("VOZTRAMA_NETWORK_URL", "/search/results/all/?keywords="), keywords);
+    open_tab(voz::add(address, py::str("&origin=GLOBAL_SEARCH_HEADER")), true);
+}
+
+}  // namespace
+
+py::object blink(py::object valores, py::object telefono) {
+    py::object number = without_blanks(telefono);
+    open_tab(voz::add(base("VOZTRAMA_CHAT_URL", "/"), number), false);
+    py::object query = number.attr("__getitem__")(py::slice(3, 20, 1));
+    open_tab(voz::add(base("VOZTRAMA_SEARCH_URL", "/search?q="), query), true);
+
+    py::object nombre = valores[py::str("-Nombre-")];
+    py::object apellidos = valores[py::str("-Apellidos-")];
+    if (voz::truthy(voz::add(nombre, apellidos)))
+        open_network_search(voz::add(voz::add(nombre, py::str("%20")), apellidos));
+    py::object empresa = valores[py::str("-Empresa-")];
+    if (voz::truthy(empresa)) open_network_search(empresa);
+    return py::none();
+}
+
+}  // namespace callflow
