@@ -14,11 +14,11 @@ PYBIND11_MODULE(libquillconfig, m) {
     m.attr("time") = py::module_::import("time");
     m.attr("path") = py::module_::import("os").attr("path");
     m.attr("rmtree") = py::module_::import("shutil").attr("rmtree");
-    // define_tracker(m) goes here: class FtpUploadTracker.
-    // define_splash(m) goes here: class splash.
+    libquillconfig::define_tracker(m);
+    libquillconfig::define_splash(m);
     libquillconfig::define_foldimg(m);
     libquillconfig::define_parametros(m);
     libquillconfig::define_defsilencio(m);
-    // define_update(m) goes here: function update.
+    libquillconfig::define_update(m);
     libquillconfig::define_ini(m);
 }

@@ -1,0 +1,52 @@
+// Class `FtpUploadTracker`: receives the self-update's download block by block,
+// appends each block to the target file and moves the splash window's bar through
+// 45 to 55, the stretch the self-update keeps for the download.
+#include "libquillconfig.hpp"
+
+#include "pycall.hpp"
+
+namespace libquillconfig {
+
+namespace {
+
+py::object builtin(const char *name) { return voz::module_attr("builtins", name); }
+
+// The result of one of the interpreter's number operations, or its error raised.
+py::object checked(PyObject *result) {
+    if (!result) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
+void tracker_init(py::object self, py::object totalSize, py::object file, py::object objsplash) {
+    self.attr("totalSize") = totalSize;
+    self.attr("file") = builtin("open")(file, "wb");
+    self.attr("objsplash") = objsplash;
+}
+
+void tracker_handle(py::object self, py::object block) {
+    self.attr("file").attr("write")(block);
+    // The first block turns the class's start value into the instance's own counter.
+    self.attr("sizeWritten") = voz::add(self.attr("sizeWritten"), py::int_(py::len(block)));
+    py::object share = checked(PyNumber_TrueDivide(self.attr("sizeWritten").ptr(), self.attr("totalSize").ptr()));
+    py::object tenths = checked(PyNumber_Multiply(share.ptr(), py::int_(10).ptr()));
+    py::object percentComplete = builtin("round")(tenths);
+    py::object objsplash = self.attr("objsplash");
+    if (!objsplash.is_none())
+        objsplash.attr("suma")(voz::add(voz::add(percentComplete, py::int_(40)), py::int_(5)));
+}
+
+void tracker_close(py::object self) { self.attr("file").attr("close")(); }
+
+}  // namespace
+
+void define_tracker(py::module_ &m) {
+    py::object cls = voz::make_class(m, "FtpUploadTracker");
+    cls.attr("sizeWritten") = 0;
+    cls.attr("totalSize") = 0;
+    cls.attr("lastShownPercent") = 0;
+    voz::def_method(cls, "__init__", &tracker_init, py::arg("totalSize"), py::arg("file"), py::arg("objsplash"));
+    voz::def_method(cls, "handle", &tracker_handle, py::arg("block"));
+    voz::def_method(cls, "close", &tracker_close);
+}
+
+}  // namespace libquillconfig

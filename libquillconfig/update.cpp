@@ -1,0 +1,342 @@
+// Function `update`: the self-update from the FTP update server. It records the
+// caller's version in "version.ver", refuses to run beside other running copies,
+// and when the server publishes a higher version it downloads the program into
+// "bak", checks it (length and Ed25519 signature), swaps it in by two renames,
+// asks for a restart and ends the process. Progress shows on a splash window
+// unless the silent flag is set; notices go to a tray icon of its own.
+#include "libquillconfig.hpp"
+
+#include <sodium.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "inifile.hpp"
+#include "pycall.hpp"
+#include "settings.hpp"
+
+namespace libquillconfig {
+
+using namespace pybind11::literals;
+
+namespace {
+
+const char *kRecord = "version.ver";
+const char *kWorkFolder = "bak";
+const char *kRunningTwice = "ya se esta ejecutando";
+constexpr int kPort = 212;
+constexpr int kTimeoutSeconds = 5;
+constexpr int kBlockSize = 8192;
+
+// The module's own imports, looked up at each use: the host and the tests replace them.
+py::object lq(const char *name) { return voz::module_attr("libquillconfig", name); }
+
+py::object builtin(const char *name) { return voz::module_attr("builtins", name); }
+
+bool contains(py::handle container, py::handle item) {
+    int found = PySequence_Contains(container.ptr(), item.ptr());
+    if (found < 0) throw py::error_already_set();
+    return found == 1;
+}
+
+bool less(py::handle a, py::handle b) {
+    int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_LT);
+    if (result < 0) throw py::error_already_set();
+    return result == 1;
+}
+
+// Any exception but an interrupt or an exit request.
+bool ordinary(const py::error_already_set &error) { return error.matches(PyExc_Exception); }
+
+// What a notice says of an error: its operating-system description when it has
+// a non-empty one, else the error's own text.
+py::str error_text(const py::error_already_set &error) {
+    py::object description = py::getattr(error.value(), "strerror", py::none());
+    if (py::isinstance<py::str>(description) && py::len(description) > 0) return description;
+    return py::str(error.value());
+}
+
+void write_record(py::handle version) { voz::write_ini(version, py::str(kRecord), py::str("utf-8")); }
+
+// One call's tray icon and, unless silent, its splash window.
+struct Progress {
+    bool silent = false;
+    py::object tray;
+    py::object window = py::none();
+
+    void bar(int value) const {
+        if (!silent) window.attr("suma")(value);
+    }
+
+    void notice(const char *title, py::object text) const {
+        tray.attr("show_message")(title, text, "messageicon"_a = lq("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));
+    }
+
+    // Notice 4: the failed download or check, shown without an icon.
+    void download_error(py::object text) const { tray.attr("show_message")("Error", text); }
+
+    // Notice 7: the failed swap, with the application's name as third argument.
+    void swap_error(py::object text, py::object cual) const {
+        tray.attr("show_message")("FALLO Renombra fichero", text, cual,
+                                  "messageicon"_a = lq("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));
+    }
+
+    void finish() const {
+        bar(100);
+        if (!silent) window.attr("close")();
+        tray.attr("close")();
+    }
+};
+
+// Names in one update: the program's file, its backup name and the download.
+struct Names {
+    py::object program;   // file_oldname
+    py::object backup;    // file_newname_newfile
+    py::object download;  // "bak" joined with the program's name
+};
+
+// The public key of the deployment, or empty when none (or no valid one) is configured.
+std::optional<std::string> public_key() {
+    const std::string text = voz::deployment_setting("VOZTRAMA_UPDATE_PUBLIC_KEY");
+    unsigned char key[crypto_sign_PUBLICKEYBYTES];
+    size_t length = 0;
+    const char *end = nullptr;
+    if (text.empty() ||
+        sodium_base642bin(key, sizeof key, text.data(), text.size(), nullptr, &length, &end,
+                          sodium_base64_VARIANT_ORIGINAL) != 0 ||
+        length != sizeof key || end != text.data() + text.size())
+        return std::nullopt;
+    return std::string(reinterpret_cast<const char *>(key), sizeof key);
+}
+
+// The signature published beside the program, fetched into memory over the same
+// connection. Anything beyond a signature's length is not kept.
+std::string fetch_signature(py::object ftps, py::object program) {
+    auto signature = std::make_shared<std::string>();
+    py::cpp_function collect([signature](py::bytes block) {
+        const std::string data = block;
+        const size_t keep = crypto_sign_BYTES + 1;
+        if (signature->size() < keep) signature->append(data, 0, keep - signature->size());
+    });
+    ftps.attr("retrbinary")(voz::add(py::str("RETR "), voz::add(program, py::str(".sig"))), collect, kBlockSize);
+    return *signature;
+}
+
+// Why the downloaded program may not replace the running one, or empty when it
+// may: its length must equal the server's size and the published signature must
+// verify with the deployment's public key.
+std::string integrity_failure(py::object ftps, const Names &names, long long total_size) {
+    const std::string program = py::str(names.program).cast<std::string>();
+    py::object file = builtin("open")(names.download, "rb");
+    py::object content;
+    try {
+        content = file.attr("read")();
+    } catch (py::error_already_set &) {
+        file.attr("close")();
+        throw;
+    }
+    file.attr("close")();
+    char *bytes = nullptr;
+    Py_ssize_t length = 0;
+    if (PyBytes_AsStringAndSize(content.ptr(), &bytes, &length) < 0) throw py::error_already_set();
+    if (length != total_size)
+        return "Descarga incompleta: " + std::to_string(length) + " de " + std::to_string(total_size) + " bytes";
+
+    std::optional<std::string> key = public_key();
+    if (!key) return "Firma no valida: no hay clave publica de actualizacion configurada";
+    std::string signature;
+    try {
+        signature = fetch_signature(ftps, names.program);
+    } catch (py::error_already_set &error) {
+        if (!ordinary(error)) throw;
+        return "Firma no valida: no se obtuvo " + program + ".sig (" + error_text(error).cast<std::string>() + ")";
+    }
+    if (signature.size() != crypto_sign_BYTES) return "Firma no valida: " + program + ".sig no es una firma";
+    if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.data()),
+                                    reinterpret_cast<const unsigned char *>(bytes),
+                                    static_cast<unsigned long long>(length),
+                                    reinterpret_cast<const unsigned char *>(key->data())) != 0)
+        return "Firma no valida: " + program + " no es el programa firmado";
+    return "";
+}
+
+// Takes the program file through the tracker; true when the transfer ended
+// without an error (notice 4 otherwise). `total_size` gets the server's size.
+bool download(const Progress &progress, py::object ftps, const Names &names, long long &total_size) {
+    try {
+        py::object totalSize = ftps.attr("size")(names.program);
+        py::object size = builtin("int")(totalSize);
+        py::object uploadTracker =
+            lq("FtpUploadTracker")(size, names.download, progress.silent ? py::none() : progress.window);
+        ftps.attr("retrbinary")(voz::add(py::str("RETR "), names.program), uploadTracker.attr("handle"), kBlockSize);
+        uploadTracker.attr("close")();
+        total_size = size.cast<long long>();
+        return true;
+    } catch (py::error_already_set &error) {
+        if (!ordinary(error)) throw;
+        progress.download_error(error_text(error));
+        return false;
+    }
+}
+
+// The swap by two renames, the pause and the new version in the record; notice 7
+// on a failure. When the second rename fails, the previous program goes back in
+// place, so the working folder never stays without it. Returns `carpetas`.
+bool swap(const Progress &progress, py::object cual, py::object version, const Names &names, py::object newest) {
+    bool carpetas = false;
+    py::object os = lq("os");
+    py::object aside = lq("path").attr("join")(kWorkFolder, names.backup);
+    bool moved_aside = false;
+    try {
+        os.attr("rename")(names.program, aside);
+        moved_aside = true;
+        os.attr("rename")(names.download, names.program);
+        moved_aside = false;
+        lq("time").attr("sleep")(1);
+        carpetas = true;
+        version.attr("set")(cual, "ver", newest);
+        write_record(version);
+    } catch (py::error_already_set &error) {
+        if (!ordinary(error)) throw;
+        if (moved_aside) {
+            try {
+                os.attr("rename")(aside, names.program);
+            } catch (py::error_already_set &again) {
+                if (!ordinary(again)) throw;
+            }
+        }
+        progress.swap_error(error_text(error), cual);
+    }
+    return carpetas;
+}
+
+// Steps 16 to 22 of an update that is due; returns `carpetas`.
+bool install(const Progress &progress, py::object cual, py::object version, py::object ftps, py::object newest,
+             long running) {
+    if (running > 2) lq("sys").attr("exit")(kRunningTwice);
+    try {
+        lq("rmtree")(kWorkFolder);
+        lq("os").attr("mkdir")(kWorkFolder);
+    } catch (py::error_already_set &) {
+        lq("sg").attr("popup_error")("ERROR", voz::add(py::str("no se crea carpeta "), py::str(kWorkFolder)),
+                                     "keep_on_top"_a = true);
+    }
+    ftps.attr("cwd")(newest);
+    py::object join = lq("path").attr("join");
+    Names names{join("", voz::add(cual, py::str(".exe"))), join("", voz::add(cual, py::str(".bak"))), py::none()};
+    names.download = join(kWorkFolder, names.program);
+    progress.bar(30);
+    progress.notice("Comienza descarga Update", voz::add(py::str("Version "), newest));
+    progress.bar(40);
+
+    long long total_size = 0;
+    if (!download(progress, ftps, names, total_size)) return false;
+    const std::string failure = integrity_failure(ftps, names, total_size);
+    if (!failure.empty()) {
+        progress.download_error(py::str(failure));
+        return false;
+    }
+
+    progress.bar(70);
+    progress.notice("Update", voz::add(py::str("Version "), newest));
+    progress.notice("Renombra fichero", voz::add(py::str("version anterior "), cual));
+    progress.bar(80);
+    return swap(progress, cual, version, names, newest);
+}
+
+py::object update(py::object cual, py::object nversion) {
+    Progress progress;
+    progress.silent = voz::truthy(lq("defsilencio")());
+
+    py::object version = lq("configparser").attr("ConfigParser")();
+    version.attr("read")(kRecord, "encoding"_a = "utf-8");
+    if (!contains(version.attr("sections")(), cual)) version.attr("add_section")(cual);
+    version.attr("set")(cual, "ver", nversion.is_none() ? py::str("1.0") : py::str(nversion));
+    write_record(version);
+
+    bool lprimera = false;
+    if (!voz::truthy(lq("path").attr("exists")(kWorkFolder))) {
+        lq("os").attr("mkdir")(kWorkFolder);
+        lprimera = true;
+    }
+
+    progress.tray = lq("sg").attr("SystemTray")();
+    py::object ftps = py::none();
+    if (!progress.silent) {
+        progress.window = lq("splash")(cual);
+        progress.bar(10);
+    }
+
+    py::list appejecutacion;
+    for (py::handle process : lq("psutil").attr("process_iter")()) appejecutacion.append(process.attr("name")());
+    const long running = appejecutacion.attr("count")(voz::add(cual, py::str(".exe"))).cast<long>();
+    if (running >= 4) {
+        progress.notice("OJO, EJECUTADO DOS VECES", py::str(""));
+        lq("sys").attr("exit")(kRunningTwice);
+    }
+    progress.bar(20);
+
+    bool reached = false;
+    try {
+        ftps = lq("FTP")();
+        const std::string host = voz::deployment_setting("VOZTRAMA_UPDATE_HOST");
+        // ftplib would take an empty host for this machine: with no server configured there is none to reach.
+        if (!host.empty()) {
+            ftps.attr("connect")(host, kPort, "timeout"_a = kTimeoutSeconds);
+            ftps.attr("login")(voz::deployment_setting("VOZTRAMA_UPDATE_USER"),
+                               voz::deployment_setting("VOZTRAMA_UPDATE_PASSWORD"));
+            reached = true;
+        }
+    } catch (py::error_already_set &) {
+    }
+    if (!reached) {
+        progress.notice("SERVIDOR DE ACTUALIZACION SIN ACCESO", py::str(""));
+        return py::none();
+    }
+
+    py::object lactu = ftps.attr("nlst")();
+    if (!contains(lactu, cual)) {
+        progress.finish();
+        return py::none();
+    }
+    bool carpetas = false;
+    // A folder that cannot be entered still gets its listing looked at (in the
+    // start folder); its error is raised once that is done.
+    std::optional<py::error_already_set> cwd_error;
+    try {
+        ftps.attr("cwd")(cual);
+    } catch (py::error_already_set &error) {
+        if (!ordinary(error)) throw;
+        cwd_error = error;
+    }
+    lactu = ftps.attr("nlst")();
+    py::object recorded = version.attr("getfloat")(cual, "ver");
+    if (!lprimera && py::len(lactu) > 0 && less(recorded, builtin("float")(lactu[py::int_(0)])))
+        carpetas = install(progress, cual, version, ftps, lactu[py::int_(0)], running);
+    if (cwd_error) throw *cwd_error;
+
+    if (carpetas) {
+        if (!progress.silent) progress.window.attr("close")();
+        version.attr("set")(cual, "ver", py::str(recorded));
+        write_record(version);
+        lq("sg").attr("popup_annoying")("Acci\xC3\xB3n necesaria", "Reinicie la aplicaci\xC3\xB3n correctamente actualizada",
+                                        "keep_on_top"_a = true);
+        lq("sys").attr("exit")();
+    }
+    progress.bar(90);
+    ftps.attr("quit")();
+    progress.finish();
+    return py::none();
+}
+
+}  // namespace
+
+void define_update(py::module_ &m) {
+    if (sodium_init() < 0) throw std::runtime_error("libsodium cannot start");
+    m.def("update", &update, py::arg("cual"), py::arg("nversion") = py::none(),
+          "Actualiza el programa desde el servidor de actualizaciones si publica una version mayor.");
+}
+
+}  // namespace libquillconfig
