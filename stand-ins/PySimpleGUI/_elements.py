@@ -208,6 +208,8 @@ class Button(Element):
                 options["width"] = width
             if height:
                 options["height"] = height
+                if width and height > 1:  # a button of several rows wraps its text into them
+                    options["wraplength"] = width * _tk.char_width(self._font)
         self.widget = tk.Button(parent, **options)
         return self.widget
 

@@ -21,7 +21,8 @@ def _show(args, title, keep_on_top, icon, font, auto_close, auto_close_duration,
     lines = []
     for arg in args:
         for paragraph in str(arg).split("\n"):
-            lines.extend(textwrap.wrap(paragraph, _LINE_WIDTH) or [""])
+            # only long lines are wrapped: a short one shows exactly as given
+            lines.extend(textwrap.wrap(paragraph, _LINE_WIDTH) if len(paragraph) > _LINE_WIDTH else [paragraph])
     if title is None:
         title = str(args[0]) if args else ""
     layout = [[Text("\n".join(lines), font=font)],
