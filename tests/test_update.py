@@ -3,6 +3,7 @@
 program, and the recording GUI double."""
 
 import configparser
+import ftplib
 import os
 import pathlib
 import shutil
@@ -403,3 +404,31 @@ def test_a_failed_swap_leaves_the_program_in_place(gui, updates, app, installed,
         assert os.listdir("bak") == [app + ".exe"]
     assert gui.popups == [] and recorded(app) == "1.0"
     assert bars(gui)[-2:] == [90, 100] and server.commands_named("QUIT") == [""]
+
+
+def test_an_application_folder_that_cannot_be_entered_raises_after_the_check(gui, updates, app):
+    # A file, not a folder, under the application's name: the listing is then taken
+    # in the start folder, and the refusal of CWD reaches the caller at the end.
+    shutil.rmtree(updates.root / app)
+    (updates.root / app).write_bytes(b"no es una carpeta")
+    server = updates.start()
+    with pytest.raises(ftplib.error_perm):
+        libquillconfig.update(app, "1.0")
+    assert server.commands_named("NLST") == ["", ""] and server.commands_named("QUIT") == []
+    assert bars(gui) == [10, 20] and not gui.trays[0].closed
+
+
+def test_a_work_folder_that_cannot_be_rebuilt_is_reported_and_the_update_goes_on(gui, updates, app, tmp_path):
+    pathlib.Path(app + ".exe").write_bytes(OLD)
+    elsewhere = tmp_path / "otra-bak"
+    elsewhere.mkdir()
+    os.symlink(elsewhere, "bak")            # rmtree refuses a symbolic link
+    updates.publish("2.0")
+    updates.start()
+
+    assert run(app) == ("exit", None)
+    error, restart = gui.popups
+    assert (error.kind, error.args, error.kwargs) == ("popup_error", ("ERROR", "no se crea carpeta bak"),
+                                                      {"keep_on_top": True})
+    assert restart.kind == "popup_annoying"
+    assert pathlib.Path(app + ".exe").read_bytes() == NEW
