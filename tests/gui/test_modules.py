@@ -152,3 +152,35 @@ def test_firmscout_choice_window_closed_gives_no_data(tmp_path, directory_factor
     assert status == 0
     assert seen["result"] == {}
     assert not any(".html" in path for path in map(str, directory.requests))
+
+
+SPLASH = """
+import libquillconfig
+splash = libquillconfig.splash("voztrama")
+top = splash.window.TKroot
+bar = splash.window["-PROGRESS_BAR-"].widget
+probe = (bar.winfo_rootx() + int(bar.winfo_width() * 0.4), bar.winfo_rooty() + bar.winfo_height() // 2)
+seen["texts"] = ui.texts(top)
+seen["on top"], seen["bare"] = bool(top.attributes("-topmost")), bool(top.overrideredirect())
+seen["at 0"] = ui.pixel(*probe)
+splash.suma(45)
+seen["at 45"] = ui.pixel(*probe)
+ui.shot("libquillconfig_splash", top)
+splash.suma(30)
+seen["at 30"] = ui.pixel(*probe)
+seen["colours"] = sg._themes.colours()["PROGRESS"]
+splash.close()
+seen["left open"] = [t.title() for t in ui.toplevels()]
+report()
+"""
+
+
+def test_libquillconfig_splash_shows_at_once_and_moves_its_bar_without_reads(tmp_path):
+    needs("libquillconfig")
+    status, seen = run_driven(SPLASH, tmp_path)
+    assert status == 0
+    assert {"VOZTRAMA", "Cargando...", "Orvan Telisk"} <= set(seen["texts"])
+    assert seen["on top"] and seen["bare"]
+    bar, trough = seen["colours"]
+    assert (seen["at 0"], seen["at 45"], seen["at 30"]) == (trough, bar, trough)
+    assert seen["left open"] == []
