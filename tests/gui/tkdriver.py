@@ -8,6 +8,7 @@ their own process, and module tests in the module's process.
 
 import os
 import subprocess
+import time
 import tkinter as tk
 
 REPO = os.path.abspath(os.path.join(os.path.dirname(__file__), "..", ".."))
@@ -83,6 +84,11 @@ class UI:
     # acting, through the X server
 
     def _centre(self, widget, x=None, y=None):
+        for _ in range(40):  # a window just built may still be on its way to the screen
+            if widget.winfo_viewable():
+                break
+            widget.update()
+            time.sleep(0.05)
         widget.update_idletasks()
         x = widget.winfo_width() // 2 if x is None else x
         y = widget.winfo_height() // 2 if y is None else y
