@@ -8,7 +8,7 @@ packages=(
   cmake ninja-build g++ pkg-config pybind11-dev libsodium-dev python3-dev gettext
   python3-requests python3-bs4 python3-lxml python3-psutil python3-markdown python3-tk
   python3-pytest python3-pyftpdlib
-  xvfb xauth x11-utils xdotool imagemagick fonts-dejavu-core
+  xvfb xauth x11-utils xdotool wmctrl openbox imagemagick fonts-dejavu-core
 )
 missing=()
 for package in "${packages[@]}"; do

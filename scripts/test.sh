@@ -7,8 +7,6 @@ bash scripts/setup.sh
 
 status=0
 /usr/bin/python3 -m pytest -p no:cacheprovider tests "$@" || status=$?
-if [[ -d tests/gui ]]; then
-  VOZTRAMA_GUI_TESTS=1 xvfb-run -a -s "-screen 0 1600x1200x24" \
-    /usr/bin/python3 -m pytest -p no:cacheprovider tests/gui "$@" || status=$?
-fi
+# The real-window suite starts its own X server and window manager.
+sh tests/gui/run_xvfb.sh -p no:cacheprovider "$@" || status=$?
 exit $status
