@@ -44,12 +44,18 @@ py::dict contact_body(py::handle valores, py::handle cempre, py::handle telefono
     return body;
 }
 
-// "- **key:** value" lines, one per pair, in the dictionary's own order.
-py::str company_list(py::handle datos) {
-    std::string text;
-    for (auto item : py::reinterpret_borrow<py::dict>(datos))
-        text += "- **" + voz::text_of(item.first) + ":** " + voz::text_of(item.second) + "\n";
-    return py::str(text);
+// "- **key:** value" lines, one per pair, in the dictionary's own order. The
+// directory is a public site and Markdown lets HTML through, so what it says is
+// escaped: its texts show in the CRM as text, never as markup of their own.
+py::object company_list(py::handle datos) {
+    py::object escape = py::module_::import("html").attr("escape");
+    py::list lines;
+    for (auto item : py::reinterpret_borrow<py::dict>(datos)) {
+        py::object key = escape(py::str(item.first), "quote"_a = false);
+        py::object value = escape(py::str(item.second), "quote"_a = false);
+        lines.append(py::str("- **{}:** {}\n").format(key, value));
+    }
+    return py::str("").attr("join")(lines);
 }
 
 py::object field(py::handle datos, const char *key) { return datos[py::str(key)]; }
