@@ -19,7 +19,7 @@ fill_new_contact() {
   local wid
   wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^$window\$" | head -1)
   sleep 1
-  xdotool windowfocus --sync "$wid"
+  xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   xdotool key --delay 50 Tab Tab Tab Tab
   xdotool type --delay 30 "Marta"
   xdotool key Tab
