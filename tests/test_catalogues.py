@@ -43,9 +43,11 @@ KNOWN = [
     "Asignar Campos disponibles", "Seleccione Campo Forcemanager", "Seleccione Campo disponible IA",
     "Unir", "Aplicar", "Debe seleccionar una columna en cada tabla", "Configura Aspecto",
     "Lista Aspecto disponible", "Seleccione para ventana Ejemplo",
+    "No se puede unir un campo con comillas, barra invertida o |",
     "Necesita soporte Telefono ", "Necesita soporte Telefono " + default_support_phone(),
 ]
 
+ESCAPES = {"n": "\n", "t": "\t"}
 LITERAL = re.compile(r'voz::tr\("((?:[^"\\]|\\.)*)"\)')
 
 
@@ -53,8 +55,7 @@ def source_ids():
     found = set()
     for source in ROOT.glob("*/*.cpp"):
         for text in LITERAL.findall(source.read_text(encoding="utf-8")):
-            found.add(text.encode("latin-1", "backslashreplace").decode("unicode_escape")
-                      .encode("latin-1").decode("utf-8"))
+            found.add(re.sub(r"\\(.)", lambda m: ESCAPES.get(m.group(1), m.group(1)), text))
     return found
 
 

@@ -1,0 +1,17 @@
+// Module conf: imports at load in the order the host expects, then the module's
+// own contents. Nothing else happens on import.
+#include "conf.hpp"
+
+namespace py = pybind11;
+
+PYBIND11_MODULE(conf, m) {
+    for (const char *name : {"configparser", "gettext", "os", "locale", "webbrowser"})
+        m.attr(name) = py::module_::import(name);
+    m.attr("sg") = py::module_::import("PySimpleGUI");
+    for (const char *name : {"sys", "ast", "firmscout", "libquillconfig"})
+        m.attr(name) = py::module_::import(name);
+    conf::define_foldimg(m);
+    conf::define_idioma(m);
+    conf::define_class(m);
+    conf::define_acercade(m);
+}

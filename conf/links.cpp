@@ -1,0 +1,109 @@
+// The free-field link window: links CRM free fields of accounts to keys of the
+// sample company's data, and on "Aplicar" puts the new links into the value map.
+#include "conf.hpp"
+
+#include "pycall.hpp"
+
+namespace conf {
+
+using namespace pybind11::literals;
+
+namespace {
+
+py::object chooser_column(const char *title, py::object values, const char *key, bool events) {
+    py::object g = sg();
+    py::list rows;
+    rows.append(row(g.attr("Text")(voz::tr(title))));
+    rows.append(row(g.attr("Listbox")(values, "key"_a = key, "size"_a = py::make_tuple(35, 15),
+                                      "enable_events"_a = events)));
+    return g.attr("Column")(rows);
+}
+
+py::object link_window(py::object self, py::object presentation) {
+    py::object g = sg();
+    py::object keys = py::list(self.attr("jsoneinforma").attr("keys")());
+    py::list layout;
+    layout.append(row(chooser_column("Seleccione Campo Forcemanager", self.attr("listalibre"), "-LIBRETEAM-", false),
+                      g.attr("VSeparator")(),
+                      chooser_column("Seleccione Campo disponible IA", keys, "-EI-", true)));
+    layout.append(row(g.attr("HSeparator")()));
+    layout.append(row(g.attr("Multiline")(presentation, "key"_a = "-RES-", "justification"_a = "center",
+                                          "size"_a = py::make_tuple(78, 10))));
+    layout.append(row(g.attr("HSeparator")()));
+    layout.append(row(g.attr("Button")(voz::tr("Unir"), "key"_a = "-UNIR-", "expand_x"_a = true,
+                                       "size"_a = py::make_tuple(10, 2))));
+    layout.append(row(g.attr("HSeparator")()));
+    layout.append(row(g.attr("Button")(voz::tr("Aplicar"), "key"_a = "-aplicar-", "expand_x"_a = false,
+                                       "size"_a = py::make_tuple(15, 2)),
+                      g.attr("Button")(voz::tr("Cancelar"), "key"_a = "-EXIT-", "expand_x"_a = false,
+                                       "size"_a = py::make_tuple(10, 1))));
+    return g.attr("Window")(voz::tr("Asignar Campos disponibles"), layout, "keep_on_top"_a = true,
+                            "icon"_a = window_icon());
+}
+
+// The links text is read back with a literal evaluation and split at "|", and
+// nothing in it is escaped: a part holding one of these would not read back.
+py::object unwritable_part(py::handle description, py::handle type, py::handle key) {
+    for (py::handle part : {description, type, key}) {
+        py::str text = py::str(part);
+        for (const char *bad : {"\"", "\\", "|"}) {
+            if (voz::truthy(text.attr("__contains__")(bad))) return text;
+        }
+    }
+    return py::none();
+}
+
+bool selected(py::handle values, const char *key) {
+    py::object chosen = values[py::str(key)];
+    return !chosen.is_none() && py::len(chosen) > 0;
+}
+
+}  // namespace
+
+py::object unircamposlibre(py::object self) {
+    py::object g = sg();
+    py::object actualizo = py::str("");
+    py::object presentation = py::str(self.attr("presentacioncamposlibre"));
+    py::object window = link_window(self, presentation);
+    py::object closed = g.attr("WIN_CLOSED");
+    while (true) {
+        py::tuple read = window.attr("read")();
+        py::object event = read[0], values = read[1];
+        if (values.is_none() || event.equal(closed) || is(event, "-EXIT-")) break;
+        if (is(event, "-aplicar-")) {
+            py::object cvariables = self.attr("cvariables");
+            py::object text = voz::add(voz::add(py::str(" "), actualizo), cvariables["camposlibres"]);
+            cvariables["camposlibres"] = voz::add(text, py::str(" "));
+            break;
+        }
+        if (!is(event, "-UNIR-")) continue;
+        if (!selected(values, "-EI-") || !selected(values, "-LIBRETEAM-")) {
+            g.attr("popup_error")(voz::tr("Error"), voz::tr("Debe seleccionar una columna en cada tabla"),
+                                  "keep_on_top"_a = true);
+            continue;
+        }
+        py::object description = values[py::str("-LIBRETEAM-")][py::int_(0)];
+        py::object key = values[py::str("-EI-")][py::int_(0)];
+        py::object type = py::str(self.attr("libreForcemanager")[description][py::int_(1)]);
+        py::object bad = unwritable_part(description, type, key);
+        if (!bad.is_none()) {
+            g.attr("popup_error")(voz::tr("Error"),
+                                  voz::tr("No se puede unir un campo con comillas, barra invertida o |"), bad,
+                                  "keep_on_top"_a = true);
+            continue;
+        }
+        presentation = voz::add(presentation, voz::add(voz::add(description, py::str(" <-- NEW --> ")), key));
+        presentation = voz::add(presentation, py::str("\n"));
+        py::object entry = voz::add(voz::add(py::str(" \""), description), py::str("|"));
+        entry = voz::add(voz::add(voz::add(entry, type), py::str("|")), key);
+        actualizo = voz::add(actualizo, voz::add(entry, py::str("\", ")));
+        window[py::str("-RES-")].attr("update")(presentation);
+        py::object listalibre = self.attr("listalibre");
+        listalibre.attr("remove")(description);
+        window[py::str("-LIBRETEAM-")].attr("update")("values"_a = listalibre);
+    }
+    window.attr("close")();
+    return presentation;
+}
+
+}  // namespace conf

@@ -1,0 +1,289 @@
+// The settings window: the free-field preparation, the first-run guide, the
+// window's layout and its event loop with the save on "Ok".
+#include "conf.hpp"
+
+#include "inifile.hpp"
+#include "pycall.hpp"
+#include "secret.hpp"
+#include "settings.hpp"
+#include "switches.hpp"
+
+#include <string>
+
+namespace conf {
+
+using namespace pybind11::literals;
+
+namespace {
+
+const char *kSample = "TALV TECNOLOGIA";
+const char *kLanguages[] = {"es", "ca", "gl", "eu", "en", "fr", "de", "nl", "it", "pt", "no"};
+
+py::object mod(const char *name) { return voz::module_attr("conf", name); }
+
+bool blank(py::handle text) { return is(text.attr("strip")(), ""); }
+
+// The free fields of accounts, the sample company's data and the stored links
+// that still hold: a link counts when its free field is still offered by the CRM
+// and the sample company has a value under its key.
+void prepare_links(py::object self) {
+    self.attr("presentacioncamposlibre") = "";
+    py::list listalibre;
+    py::dict libre;
+    self.attr("listalibre") = listalibre;
+    self.attr("libreForcemanager") = libre;
+    py::object crm = self.attr("crmlink");
+    if (!crm.is_none()) {
+        for (py::handle descriptor : crm.attr("listalibres")("accounts")) {
+            py::object description = descriptor[py::str("description")];
+            py::list pair;
+            pair.append(description);
+            pair.append(descriptor[py::str("type")]);
+            libre[description] = pair;
+        }
+        listalibre = py::list(libre.attr("keys")());
+        self.attr("listalibre") = listalibre;
+    }
+    py::object sample = mod("firmscout").attr("firmscout")(kSample);
+    self.attr("jsoneinforma") = sample;
+
+    py::object links = self.attr("cvariables")["camposlibres"];
+    if (py::len(links) == 0 || blank(links)) return;
+    py::object presentation = py::str("");
+    for (py::handle entry : mod("ast").attr("literal_eval")(links)) {
+        py::object parts = entry.attr("split")("|");
+        for (py::handle description : libre.attr("keys")()) {
+            if (!libre[description][py::int_(0)].equal(parts[py::int_(0)])) continue;
+            py::object key = parts[py::int_(2)];
+            if (!voz::truthy(sample.attr("__contains__")(key)) || !voz::truthy(sample[key])) continue;
+            // A free field named by an earlier link is already taken: skip the repeat.
+            if (!voz::truthy(listalibre.attr("__contains__")(description))) continue;
+            py::object line = voz::add(voz::add(description, py::str(" <---> ")), key);
+            presentation = voz::add(presentation, voz::add(line, py::str("\n")));
+            listalibre.attr("remove")(description);
+        }
+    }
+    self.attr("presentacioncamposlibre") = presentation;
+}
+
+void guide_popup(py::object first, py::object second, py::object title, int seconds) {
+    sg().attr("popup_auto_close")(first, second, "title"_a = title, "keep_on_top"_a = true,
+                                  "icon"_a = sg().attr("SYSTEM_TRAY_MESSAGE_ICON_WARNING"),
+                                  "auto_close_duration"_a = seconds);
+}
+
+void first_run_guide() {
+    py::object g = sg();
+    py::object warning = g.attr("SYSTEM_TRAY_MESSAGE_ICON_WARNING");
+    py::list layout;
+    layout.append(py::make_tuple(g.attr("Text")(voz::tr("Obtenga api_key API Forcemanager"), "font"_a = "Any 20")));
+    layout.append(py::make_tuple(g.attr("Image")("filename"_a = foldimg(py::str("img\\api.png")))));
+    layout.append(py::make_tuple(g.attr("Button")("OK", "expand_x"_a = true, "font"_a = "Any 20")));
+    py::object window = g.attr("Window")(voz::tr("Proceso API"), layout, "keep_on_top"_a = true,
+                                         "icon"_a = warning, "auto_close"_a = true,
+                                         "auto_close_duration"_a = 10);
+    window.attr("read")();
+    window.attr("close")();
+    guide_popup(voz::tr("Ejecute callcenter.msi para unir Terminal Android con Windows"),
+                voz::tr("Instale en su terminal Android zizeveRavad"), voz::tr("Proceso zizeveRavad"), 10);
+    open_setting("VOZTRAMA_URL_WEBPLAY", 2);
+    open_setting("VOZTRAMA_URL_YOUTUBE2", 2);
+    open_setting("VOZTRAMA_URL_WEBREMOTE", 2);
+    guide_popup(voz::tr("Obtenga api_key API Forcemanager"), voz::tr("Obtenga Password_id API Forcemanager"),
+                voz::tr("Proceso API"), 5);
+    open_setting("VOZTRAMA_URL_WEBAPI", 1);
+    open_setting("VOZTRAMA_URL_WEBGITHUB", 2);
+}
+
+py::object separator() { return sg().attr("HorizontalSeparator")(); }
+
+py::str switch_picture(bool on) { return py::str(on ? voz::toggle_btn_on() : voz::toggle_btn_off()); }
+
+py::list language_buttons() {
+    py::object g = sg();
+    py::list buttons;
+    for (const char *code : kLanguages) {
+        if (std::string(code) == "en") buttons.append(g.attr("VerticalSeparator")());
+        std::string picture = std::string("img\\") + code + ".png";
+        buttons.append(g.attr("Button")("image_filename"_a = foldimg(py::str(picture)),
+                                        "key"_a = std::string(code) + "-I-", "border_width"_a = 0,
+                                        "size"_a = py::make_tuple(1, 1)));
+    }
+    return buttons;
+}
+
+py::object credentials_frame(py::object parser) {
+    py::object g = sg();
+    std::string stored_secret = voz::text_of(parser.attr("get")("api", "private_key"));
+    py::list rows;
+    rows.append(row(g.attr("Text")("api_key API Forcemanager:       "),
+                    g.attr("Input")("key"_a = "api_key", "default_text"_a = parser.attr("get")("api", "api_key"))));
+    rows.append(row(g.attr("Text")("Client_secret API Forcemanager: "),
+                    g.attr("Input")("key"_a = "private_key",
+                                    "default_text"_a = voz::reveal_secret(stored_secret),
+                                    "password_char"_a = "*")));
+    return g.attr("Frame")(voz::tr("Introduzca los datos del API"), rows, "font"_a = "Mambo 10");
+}
+
+py::object close_column(py::object parser) {
+    py::object g = sg();
+    py::object slider = g.attr("Slider")(
+        "range"_a = py::make_tuple(0, 10), "resolution"_a = 1, "tick_interval"_a = 1,
+        "disable_number_display"_a = false,
+        "default_value"_a = parser.attr("get")("windows", "autocierre_tiempo"),
+        "size"_a = py::make_tuple(40, 20), "orientation"_a = "horizontal",
+        "font"_a = py::make_tuple("Helvetica", 10), "key"_a = "-tiempo-");
+    py::list frame_rows;
+    frame_rows.append(row(slider));
+    py::object title = voz::add(voz::tr("AutoCierre"), py::str(" (Minutos):"));
+    py::list rows;
+    rows.append(row(g.attr("Frame")(title, frame_rows, "font"_a = "Mambo 10")));
+    return g.attr("Column")(rows);
+}
+
+py::object phone_link_column(bool android) {
+    py::object g = sg();
+    py::object background = g.attr("theme_background_color")();
+    py::list rows;
+    rows.append(row(g.attr("Text")(voz::tr("¿Usar APP Android?"), "font"_a = "Mambo 10")));
+    rows.append(row(g.attr("Text")(voz::tr("Remote Call "), "font"_a = "Mambo 10")));
+    rows.append(row(g.attr("Button")("", "image_data"_a = switch_picture(android), "key"_a = "-ANDROID-",
+                                     "button_color"_a = py::make_tuple(background, background),
+                                     "border_width"_a = 0, "auto_size_button"_a = true)));
+    return g.attr("Column")(rows);
+}
+
+py::object build_window(py::object self, bool android) {
+    py::object g = sg();
+    py::object parser = self.attr("configparser");
+    py::list menu_entries;
+    menu_entries.append("---");
+    menu_entries.append(voz::tr("About..."));
+    py::list menu;
+    menu.append(row(voz::tr("&Ayuda"), menu_entries));
+
+    py::list links_rows;
+    links_rows.append(row(g.attr("Multiline")(self.attr("presentacioncamposlibre"), "key"_a = "-RES-",
+                                              "justification"_a = "c", "size"_a = py::make_tuple(72, 5))));
+    auto process_button = [&](py::object text, const char *key) {
+        return g.attr("Button")(text, "key"_a = key, "font"_a = "Mambo 10", "expand_x"_a = true);
+    };
+
+    py::list layout;
+    layout.append(row(g.attr("Text")(voz::tr(">> CAMBIAR IDIOMA / CHANGE LANGUAGE <<"), "font"_a = "Mambo 10",
+                                     "justification"_a = "center")));
+    layout.append(language_buttons());
+    layout.append(row(separator()));
+    layout.append(row(g.attr("Menu")(menu, "tearoff"_a = true, "key"_a = "-MENUBAR-")));
+    layout.append(row(g.attr("Text")(voz::tr("APi/APP Procesos: "), "font"_a = "Mambo 10"),
+                      process_button(voz::tr("Obtener APi Forcemanager"), "-proceso-"),
+                      process_button(voz::tr("App enlace Window "), "-win-"),
+                      process_button(voz::tr("App enlace Android"), "-remote-")));
+    layout.append(row(separator()));
+    layout.append(row(credentials_frame(parser)));
+    layout.append(row(separator()));
+    layout.append(row(close_column(parser), phone_link_column(android)));
+    layout.append(row(separator()));
+    layout.append(row(g.attr("Frame")(voz::tr("Campos libre asignados:"), links_rows)));
+    layout.append(row(g.attr("Button")(voz::tr("Vincular nuevos campos"), "key"_a = "-CAMPOS-",
+                                       "font"_a = "Mambo 10", "expand_x"_a = true)));
+    layout.append(row(separator()));
+    layout.append(row(g.attr("Button")("Ok", "font"_a = "Mambo 20", "expand_x"_a = true),
+                      g.attr("Text")(std::string(20, ' ')),
+                      g.attr("Button")("Cerrar", "key"_a = "Quit", "font"_a = "Mambo 10")));
+    return g.attr("Window")(voz::tr("Configuración Voztrama Forcemanager"), layout, "finalize"_a = true,
+                            "keep_on_top"_a = true, "icon"_a = window_icon(), "auto_size_text"_a = true,
+                            "auto_size_buttons"_a = true);
+}
+
+void popup_notice(py::object first, py::object second) {
+    py::object g = sg();
+    g.attr("popup_auto_close")(first, second, "keep_on_top"_a = true,
+                               "icon"_a = g.attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"),
+                               "auto_close_duration"_a = 2);
+}
+
+// "Ok": false when a credential is empty (the error is shown, nothing saved).
+bool save(py::object self, py::handle values, py::object cidioma, bool android) {
+    py::object api_key = values[py::str("api_key")];
+    py::object secret = values[py::str("private_key")];
+    if (py::len(api_key) == 0 || py::len(secret) == 0) {
+        py::object message = voz::add(voz::add(voz::tr("No se puede dejar vació Datos API"), py::str("\n")),
+                                      support_line());
+        sg().attr("popup_error")(voz::tr("Error"), message, "keep_on_top"_a = true);
+        return false;
+    }
+    py::object parser = self.attr("configparser");
+    py::object builtins = py::module_::import("builtins");
+    parser.attr("set")("api", "api_key", api_key);
+    parser.attr("set")("api", "private_key", voz::protect_secret(secret.cast<std::string>()));
+    parser.attr("set")("windows", "idioma", cidioma);
+    py::object minutes = builtins.attr("int")(values[py::str("-tiempo-")]);
+    parser.attr("set")("windows", "autocierre_tiempo", builtins.attr("str")(minutes));
+    parser.attr("set")("windows", "appandroid", android ? "Si" : "No");
+    parser.attr("set")("api", "camposlibres", self.attr("cvariables")["camposlibres"]);
+    voz::write_ini(parser, self.attr("ficheroini"), py::str("utf-8"));
+    py::object cvariables = mod("libquillconfig").attr("actualizar_variables")(self);
+    self.attr("cvariables") = cvariables;
+    derive_values(cvariables);
+    return true;
+}
+
+// One build of the window, read until an event leaves it; true ends the call.
+bool run_window(py::object self, py::object &cidioma, bool &android) {
+    py::object window = build_window(self, android);
+    bool lfin = false;
+    py::object closed = sg().attr("WINDOW_CLOSED");
+    while (true) {
+        py::tuple read = window.attr("read")();
+        py::object event = read[0], values = read[1];
+        if (values.is_none() || event.equal(closed) || is(event, "Quit")) {
+            lfin = true;
+            break;
+        }
+        if (is(event, "-CAMPOS-")) {
+            py::object text = self.attr("unircamposlibre")();
+            window[py::str("-RES-")].attr("update")(text);
+        } else if (is(event, "-ANDROID-")) {
+            android = !android;
+            window[py::str("-ANDROID-")].attr("update")("image_data"_a = switch_picture(android));
+        } else if (py::isinstance<py::str>(event) && voz::truthy(event.attr("endswith")("-I-"))) {
+            cidioma = event[py::slice(0, 2, 1)];
+            idioma(cidioma);
+            break;
+        } else if (is(event, "-proceso-")) {
+            open_setting("VOZTRAMA_URL_WEBMARKET", 1);
+            mod("webbrowser").attr("open_new")(voz::deployment_setting("VOZTRAMA_URL_YOUTUBE"));
+        } else if (is(event, "-win-")) {
+            popup_notice(voz::tr("Proceso Descarga"),
+                         voz::tr("Ejecute callcenter.msi para unir Terminal Android con Windows"));
+            open_setting("VOZTRAMA_URL_WEBREMOTE", 2);
+        } else if (is(event, "-remote-")) {
+            popup_notice(voz::tr("Enlace Google Play "), voz::tr("Instalación necesarias en Terminal Android."));
+            open_setting("VOZTRAMA_URL_YOUTUBE2", 2);
+            open_setting("VOZTRAMA_URL_WEBPLAY", 2);
+        } else if (is(event, "About...")) {
+            open_setting("VOZTRAMA_MAKER_URL", 2);
+        } else if (is(event, "Ok")) {
+            if (save(self, values, cidioma, android)) {
+                lfin = true;
+                break;
+            }
+        }
+    }
+    window.attr("close")();
+    return lfin;
+}
+
+}  // namespace
+
+void inicioconfig(py::object self) {
+    prepare_links(self);
+    if (voz::truthy(self.attr("lnuevo"))) first_run_guide();
+    py::object cidioma = self.attr("configparser").attr("get")("windows", "idioma");
+    bool android = true;
+    while (!run_window(self, cidioma, android)) {
+    }
+}
+
+}  // namespace conf
