@@ -1,0 +1,113 @@
+"""The host program as a real process on the test display: a known caller and an
+unknown one, whose new contact window is filled and sent with the keyboard
+through the X server, against the local CRM service and company directory."""
+
+import os
+import pathlib
+import subprocess
+import sys
+import time
+
+import pytest
+
+from tkdriver import REPO, SCREENSHOTS
+
+HOST = os.path.join(REPO, "host", "voztrama.py")
+SEED = os.path.join(REPO, "simulators", "data", "crm_seed.json")
+WINDOW = "Alta nuevo contacto / empresa"
+KNOWN, UNKNOWN = "+34 600 111 222", "+34 699 000 999"
+LINKS = '"CodigoPostal|integer|Codpost", "NIF|string|Cif",'
+
+
+BUILD = pathlib.Path(os.environ.get("VOZTRAMA_BUNDLE", os.path.join(REPO, "build", "bundle"))).parent
+
+
+def protect(secret):
+    """The client secret as config.ini keeps it."""
+    return subprocess.run([str(BUILD / "tools" / "voztrama-protect")], input=secret + "\n", capture_output=True,
+                          text=True, check=True).stdout.strip()
+
+
+def xdotool(*args):
+    return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=60).stdout
+
+
+def fill_new_contact(shot):
+    """Types the caller's data as a user would, Tab by Tab, and presses "OK" with the space bar."""
+    wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^%s$" % WINDOW).split()[0]
+    time.sleep(1)
+    xdotool("windowactivate", "--sync", wid)
+    xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab")
+    for text in ("Marta", "Garcia Ruiz", "marta.garcia@acme-solar.example", "ACME SOLAR"):
+        xdotool("type", "--delay", "30", text)
+        xdotool("key", "Tab")
+    time.sleep(0.5)
+    subprocess.run(["import", "-frame", "-window", wid, shot], check=True)
+    xdotool("key", "--delay", "50", "Tab", "space")
+
+
+@pytest.fixture
+def program(crm_factory, directory, tmp_path):
+    """The working folder of the host, its settings, and a browser that writes down every page."""
+    crm = crm_factory(seed=SEED)
+    pages = tmp_path / "pages.txt"
+    recorder = tmp_path / "browser"
+    recorder.write_text('#!/bin/sh\necho "$1" >> %s\n' % pages)
+    recorder.chmod(0o755)
+    pathlib.Path("config.ini").write_text(
+        "[api]\napi_key = %s\nprivate_key = %s\ncamposlibres = %s\n\n[windows]\nidioma = es\n"
+        "autocierre_tiempo = 6\ntema = DarkBlue16\nappandroid = No\n"
+        % (crm.api_key, protect(crm.private_key), LINKS), encoding="utf-8")
+    crm.pages = pages
+    crm.env = dict(os.environ, BROWSER="%s %%s" % recorder)
+    crm.env.pop("VOZTRAMA_UPDATE_HOST", None)
+    return crm
+
+
+def test_known_and_unknown_caller(program, directory):
+    shot = os.path.join(SCREENSHOTS, "host_new_contact.png")
+    with open("host.out", "w") as out, open("host.err", "w") as err:
+        host = subprocess.Popen([sys.executable, HOST, KNOWN], stdin=subprocess.PIPE, stdout=out, stderr=err,
+                                text=True, env=program.env)
+        try:
+            host.stdin.write(UNKNOWN + "\n")
+            host.stdin.flush()
+            fill_new_contact(shot)
+            host.stdin.close()
+            assert host.wait(60) == 0, pathlib.Path("host.err").read_text()
+        finally:
+            if host.poll() is None:
+                host.kill()
+    web = program.web_url
+    assert program.pages.read_text().split() == [web + p for p in (
+        "contacts/11", "accounts/1", "companies/100", "contacts/100")]
+    account = program.records["accounts"][-1]
+    contact = program.records["contacts"][-1]
+    assert (account["id"], account["name"], account["phone"], account["city"], account["vatNumber"]) == (
+        100, "ACME SOLAR SL", UNKNOWN, "MADRID", "B12345678")
+    assert (account["Z_CodigoPostal"], account["Z_NIF"]) == (28013, "B12345678")
+    assert (contact["firstName"], contact["lastName"], contact["email"], contact["accountId"]) == (
+        "Marta", "Garcia Ruiz", "marta.garcia@acme-solar.example", 100)
+    assert directory.requests and os.path.getsize(shot) > 0
+
+
+def test_readme_first_command_on_a_fresh_clone(tmp_path):
+    """scripts/run.sh on a clone of what is committed, without a display: it sets up,
+    builds, and runs both sample calls on Xvfb."""
+    clone = tmp_path / "clone"
+    subprocess.run(["git", "clone", "-q", REPO, str(clone)], check=True)
+    env = {k: v for k, v in os.environ.items()
+           if not k.startswith("VOZTRAMA_") and k not in ("DISPLAY", "XDG_CONFIG_HOME", "PYTHONPATH", "BROWSER")}
+    done = subprocess.run(["bash", "scripts/run.sh"], cwd=clone, env=env, capture_output=True, text=True,
+                          timeout=900)
+    assert done.returncode == 0, done.stderr[-3000:]
+    opened = [line.split()[1] for line in done.stdout.splitlines() if line.startswith("Abriendo ")]
+    assert [url.split("/#/")[1] for url in opened] == ["contacts/11", "accounts/1", "companies/100",
+                                                       "contacts/100"]
+    stored = [line for line in done.stdout.splitlines() if line.startswith(("accounts {", "contacts {"))]
+    assert len(stored) == 2
+    assert stored[0].startswith('accounts {"id": 100, "name": "ACME SOLAR SL", "website": "http://wa.me/34+34699000999"')
+    assert '"city": "MADRID"' in stored[0] and '"Z_CodigoPostal": 28013' in stored[0]
+    assert stored[1].startswith('contacts {"id": 100, "firstName": "Marta", "lastName": "Garcia Ruiz"')
+    shot = clone / "build" / "screenshots" / "demo-new-contact.png"
+    os.replace(shot, os.path.join(SCREENSHOTS, "readme_demo_new_contact.png"))
