@@ -9,14 +9,17 @@ import zlib
 
 import pytest
 
-import conftest
+try:
+    from conftest import CRM_KEY, CRM_SECRET
+except ImportError:  # the real-window tests' own conftest: they pass the credentials
+    CRM_KEY = CRM_SECRET = ""
 
 TITLE = "Configuración Voztrama Forcemanager"
 LINKS = "Asignar Campos disponibles"
 THEMES = "Configura Aspecto"
 
 
-def config(api_key=conftest.CRM_KEY, private_key=conftest.CRM_SECRET, camposlibres="", idioma="es",
+def config(api_key=CRM_KEY, private_key=CRM_SECRET, camposlibres="", idioma="es",
            autocierre_tiempo="6", tema="DarkBlue16", appandroid="No"):
     """A complete settings file (no option missing, so no first-run guide)."""
     return (f"[api]\napi_key = {api_key}\nprivate_key = {private_key}\ncamposlibres = {camposlibres}\n\n"
