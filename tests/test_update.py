@@ -432,3 +432,28 @@ def test_a_work_folder_that_cannot_be_rebuilt_is_reported_and_the_update_goes_on
                                                       {"keep_on_top": True})
     assert restart.kind == "popup_annoying"
     assert pathlib.Path(app + ".exe").read_bytes() == NEW
+
+
+# ---- the host's start-up -------------------------------------------------------------------------------
+
+
+@pytest.mark.parametrize("app", ["voztrama"])
+@pytest.mark.parametrize("argv", [["voztrama.py"], ["voztrama.py", "s"]], ids=["with splash", "silent"])
+def test_host_start_up_updates_before_the_settings(gui, updates, app, installed, monkeypatch, argv):
+    from host import voztrama
+    import conf
+
+    built = []
+    monkeypatch.setattr(conf, "conf", lambda *args: built.append(args))
+    monkeypatch.setattr(sys, "argv", argv)
+    updates.publish("1.5")
+    server = updates.start()
+
+    with pytest.raises(SystemExit) as request:
+        voztrama.Voztrama()
+
+    assert request.value.code is None and built == []
+    assert pathlib.Path("voztrama.exe").read_bytes() == NEW
+    assert server.commands_named("RETR") == ["voztrama.exe", "voztrama.exe.sig"]
+    assert recorded("voztrama") == "1.0"
+    assert (splash_of(gui) is None) is (len(argv) == 2)
