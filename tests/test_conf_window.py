@@ -206,6 +206,7 @@ def test_layout_in_another_language(gui):
     ("-remote-", ("Enlace Google Play ", "Instalación necesarias en Terminal Android."),
      [("YOUTUBE2", 2, "open"), ("WEBPLAY", 2, "open")]),
     ("About...", None, [("MAKER", 2, "open")]),
+    ("-tiempo-", None, []),  # any other event: nothing happens, the loop reads on
 ])
 def test_page_and_notice_events(gui, browser, monkeypatch, event, popup, urls):
     for name in ("WEBMARKET", "YOUTUBE", "WEBREMOTE", "YOUTUBE2", "WEBPLAY"):
