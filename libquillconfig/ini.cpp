@@ -23,8 +23,6 @@ bool manejoini(py::object self, py::object enc) {
     bool lnuevo = false;
     py::object parser = self.attr("configparser");
     py::object modelo = self.attr("modelo");
-    // Read before the rewrite, so a settings object without it fails loudly.
-    py::object fichero = self.attr("ficheroini");
     for (py::handle mapa : modelo) {
         for (py::handle seccion : mapa) {
             if (!voz::truthy(parser.attr("has_section")(seccion))) parser.attr("add_section")(seccion);
@@ -37,6 +35,9 @@ bool manejoini(py::object self, py::object enc) {
             }
         }
     }
+    // Taken outside the rewrite's guard: a settings object without it is the
+    // caller's error, not a failed write, and the completion above still stands.
+    py::object fichero = self.attr("ficheroini");
     try {
         voz::write_ini(parser, fichero, enc);
     } catch (py::error_already_set &error) {

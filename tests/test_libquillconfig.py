@@ -51,9 +51,7 @@ def test_module_contents_stand_in_their_order():
     import psutil
 
     names = [n for n in vars(libquillconfig) if not n.startswith("__")]
-    # The splash, tracker and self-update may not be built yet; the rest keeps its place.
-    assert names == [n for n in ORDER if n in names]
-    assert set(ORDER) - set(names) <= {"FtpUploadTracker", "splash", "update"}
+    assert names == ORDER
     m = libquillconfig
     assert (m.configparser, m.os, m.sys, m.FTP, m.sg, m.psutil, m.time, m.path, m.rmtree) == (
         configparser, os, sys, ftplib.FTP, PySimpleGUI, psutil, __import__("time"), os.path,
@@ -188,10 +186,13 @@ def test_manejoini_lets_parser_and_model_errors_through(text, model, error):
         libquillconfig.manejoini(settings(text, model))
 
 
-def test_manejoini_needs_the_three_attributes():
-    with pytest.raises(AttributeError):
-        libquillconfig.manejoini(types.SimpleNamespace(configparser=configparser.ConfigParser(),
-                                                       modelo=MODEL))
+def test_manejoini_needs_the_three_attributes(capsys):
+    parser = configparser.ConfigParser()
+    with pytest.raises(AttributeError, match="ficheroini"):
+        libquillconfig.manejoini(types.SimpleNamespace(configparser=parser, modelo=MODEL))
+    # Not a failed write: nothing printed, no file, and the completion came first.
+    assert capsys.readouterr().out == "" and not os.path.exists("config.ini")
+    assert parser.get("windows", "tema") == "DarkBlue16"
 
 
 # -- actualizar_variables ------------------------------------------------------
