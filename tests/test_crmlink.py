@@ -1,7 +1,9 @@
 """The CRM client against the local Forcemanager service."""
 
+import builtins
 import configparser
 import json
+import os
 import pathlib
 
 import pytest
@@ -106,6 +108,25 @@ def test_empty_credentials_show_the_popup_and_exit(crm, gui, config):
     assert stop.value.code is None
     (popup,) = gui.popups
     assert (popup.kind, popup.args) == ("popup_error", ("ERROR", "Necesito los datos API para seguir "))
+    assert crm.requests == []
+
+
+@pytest.mark.parametrize("translate, shown", [
+    (lambda text: "<" + text + ">", ("<ERROR>", "<Necesito los datos API para seguir >")),
+    ("no callable", ("ERROR", "Necesito los datos API para seguir ")),
+])
+def test_error_popup_texts_pass_through_the_translation(crm, gui, translate, shown):
+    builtins._ = translate  # the workdir fixture puts the old one back
+    with pytest.raises(SystemExit):
+        crmlink.apicrmforce()
+    (popup,) = gui.popups
+    assert popup.args == shown
+
+
+def test_unwritable_file_fails_before_the_credentials_are_read(crm):
+    os.mkdir("config.ini")
+    with pytest.raises(IsADirectoryError):
+        crmlink.apicrmforce()
     assert crm.requests == []
 
 
@@ -228,6 +249,21 @@ def test_lista_keeps_records_with_a_true_id_and_adds_web_url(crm_factory, capsys
     assert capsys.readouterr().out == ""
 
 
+def test_lista_with_a_filter_and_a_protected_secret(crm_factory):
+    server = crm_factory({"accounts": [{"id": 1, "phone": "600111222"}, {"id": 2, "phone": "699"},
+                                       {"id": 3, "phone": "600111222"}]})
+    credentials(secret=protect(CRM_SECRET))
+    client = crmlink.apicrmforce()
+    found = client.Lista("accounts", where="phone='600111222'")
+    assert found == [{"id": 1, "phone": "600111222", "web_url": server.web_url + "accounts/1"},
+                     {"id": 3, "phone": "600111222", "web_url": server.web_url + "accounts/3"}]
+    # The entity exactly as given goes into the page address; a non-text one fails there.
+    server.reply_override = {"GET /api/v4/Cuentas": [{"id": 1}], "GET /api/v4/5": [{"id": 1}]}
+    assert client.Lista("Cuentas") == [{"id": 1, "web_url": server.web_url + "Cuentas/1"}]
+    with pytest.raises(TypeError):
+        client.Lista(5)
+
+
 @pytest.mark.parametrize("call, result", [
     (lambda c: c.Lista(), []),
     (lambda c: c.info(), None),
@@ -268,10 +304,12 @@ def test_unknown_method_sends_nothing(client, crm):
     assert crm.requests == []
 
 
-def test_reply_that_is_not_json_raises(client, crm):
+def test_reply_that_is_not_json_raises(client, crm, capsys):
     crm.reply_override = {"POST /api/v4/accounts": (200, "")}
     with pytest.raises(ValueError):
         client.nuevo("accounts", {"a": 1})
+    # nuevo's empty line follows only a reply that decoded.
+    assert capsys.readouterr().out == ""
 
 
 def test_filtro_does_nothing(client, crm):
