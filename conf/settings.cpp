@@ -4,6 +4,7 @@
 
 #include "pycall.hpp"
 #include "resources.hpp"
+#include "secret.hpp"
 #include "settings.hpp"
 
 namespace conf {
@@ -77,7 +78,11 @@ void construct(py::object self) {
     if (!voz::truthy(cvariables["appandroid"])) self.attr("app") = py::none();
     self.attr("lcorrectoini") = true;
     self.attr("crmlink") = py::none();
-    if (is(cvariables["api_key"], "") || is(cvariables["private_key"], "")) self.attr("inicioconfig")();
+    // A protected secret that cannot be turned back (another machine, a damaged
+    // text) is no secret: the window asks for it again, rather than the CRM
+    // client stopping the process at every start.
+    bool no_secret = voz::reveal_secret(voz::text_of(cvariables["private_key"])).empty();
+    if (is(cvariables["api_key"], "") || no_secret) self.attr("inicioconfig")();
 }
 
 void acercade() {

@@ -99,6 +99,21 @@ def test_an_empty_credential_runs_the_settings_window(gui, api_key, private_key)
     assert settings.cvariables["api_key"] == api_key.strip()
 
 
+@pytest.mark.parametrize("elsewhere", [False, True])
+def test_a_protected_secret_that_cannot_be_read_back_is_asked_for_again(gui, monkeypatch, tmp_path, elsewhere):
+    protected = conftest.protect("s3creto")
+    conftest.write_config(config(api_key="k", private_key=protected))
+    conf.conf()
+    assert gui.windows == []  # this user's own protected secret reads back
+    if elsewhere:  # another user's key file: the same text opens nothing
+        monkeypatch.setenv("XDG_CONFIG_HOME", str(tmp_path / "other"))
+    else:
+        conftest.write_config(config(api_key="k", private_key=protected[:-8]))
+    conf.conf()
+    (window,) = gui.windows
+    assert window.title == TITLE and window.find("private_key").kwargs["default_text"] == ""
+
+
 def test_stored_language_in_capitals_installs_it_in_lower_case(gui):
     conftest.write_config(config(idioma="FR"))
     conf.conf()
