@@ -158,6 +158,19 @@ def test_number_that_is_not_text_is_looked_up_then_fails_at_the_notice(call):
     assert call.opened() == [call.web + "accounts/5"] and not call.notices()
 
 
+def test_empty_number_is_looked_up_as_it_stands(call):
+    callflow.buscateam(call.host, "", None)
+    assert wheres(call.crm) == {"accounts": " phone='' OR phone2='' OR phone3=''  ",
+                                "contacts": " phone1='' OR phone2=''  "}
+
+
+def test_tray_texts_are_translated(call):
+    builtins._ = lambda text: "«%s»" % text
+    callflow.buscateam(call.host, "+34 910 000 001", call)
+    notice, = call.notices()
+    assert notice[1:3] == ("«Verificando»", "«Telefono »+34 910 000 001")
+
+
 def test_host_without_crm_client_fails_before_any_query(crm, gui):
     host = make_host(None)
     with pytest.raises(AttributeError):
@@ -264,10 +277,10 @@ def window(gui, monkeypatch):
     monkeypatch.setattr(callflow, "blink", lambda *a: calls["blink"].append(a))
     host = make_host(None)
 
-    def run(*steps):
-        gui.script(WINDOW, *steps)
+    def run(*steps, title=WINDOW):
+        gui.script(title, *steps)
         assert callflow.alta(host, NUMBER) is None
-        shown, = gui.titled(WINDOW)
+        shown, = gui.titled(title)
         assert shown.closed
         return shown
 
@@ -294,6 +307,13 @@ def test_ok_checks_the_email_first(window, gui, email, refused):
     else:
         assert not gui.popups and shown.events == ["OK"]
         assert window.calls["altateam"] == [(values, NUMBER, True, window.host)]
+
+
+def test_email_popup_texts_are_translated(window, gui, marked):
+    values = {"-Nombre-": "Ana", "-Apellidos-": "", "-Email-": "ana@ex", "-Empresa-": ""}
+    window(("OK", values), "Cancelar", title="«%s»" % WINDOW)
+    assert [(p.kind, p.args, p.kwargs) for p in gui.popups] == [
+        ("Popup", ("«Revise campo email»",), {"title": "«ERROR»", "font": "Any 15"})]
 
 
 @pytest.mark.parametrize("presses, enrich", [(0, True), (1, False), (2, True), (3, False)])

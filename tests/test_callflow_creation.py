@@ -1,6 +1,8 @@
 """Account and contact creation against the local CRM service and the local
 company directory, and the caller's web searches."""
 
+import builtins
+
 import markdown
 import pytest
 
@@ -92,7 +94,10 @@ def test_new_account_and_contact_enriched_from_the_directory(crm_dir):
 
 def test_directory_texts_stay_text_in_the_comment(crm_dir):
     run(crm_dir, form(empresa="GAMMA WEB"))
-    comment = dict(sent(crm_dir, "PUT")[0])["comment"]
+    update = dict(sent(crm_dir, "PUT")[0])
+    comment = update["comment"]
+    # the directory has no e-mail for it: the typed one is replaced by the empty text
+    assert dict(sent(crm_dir, "POST", "accounts")[0])["email"] == "lucia@alfa.es" and update["email"] == ""
     assert "<script>" not in comment and "<b>" not in comment
     assert ("<li><strong>Actividad:</strong> &lt;script&gt;alert(1)&lt;/script&gt; &amp; "
             "&lt;b&gt;fuerte&lt;/b&gt;</li>") in comment
@@ -101,6 +106,7 @@ def test_directory_texts_stay_text_in_the_comment(crm_dir):
 @pytest.mark.parametrize("key, value, popup", [
     ("Capital", 3000, False), ("Con signo", -7, False), ("Vacío", "", True), ("Empleados", "", True)])
 def test_integer_free_field(crm_dir, key, value, popup):
+    builtins._ = lambda text: "«%s»" % text
     run(crm_dir, form(), links=' "Numero|integer|%s",  "Otro|date|%s", ' % (key, key))
     update, = sent(crm_dir, "PUT", "accounts")
     labels = dict(DIRECTORY["companies"]["ALFA-SOLAR-SL"]["labels"])
@@ -108,13 +114,13 @@ def test_integer_free_field(crm_dir, key, value, popup):
     errors = crm_dir.gui.popups_of("popup_error")
     if popup:
         (error,) = errors
-        assert error.args[0] == "ERROR campo libre " + key
+        assert error.args[0] == "«ERROR campo libre »" + key
         assert isinstance(error.args[1], ValueError) and "invalid literal" in str(error.args[1])
     else:
         assert not errors
 
 
-@pytest.mark.parametrize("links", ["", " ", "   "])
+@pytest.mark.parametrize("links", ["", " ", "   ", ","])  # one character is too short to read
 def test_no_links_gives_the_eight_fixed_fields(crm_dir, links):
     run(crm_dir, form(), links=links)
     update, = sent(crm_dir, "PUT", "accounts")
