@@ -44,6 +44,11 @@ def test_module_contents_in_load_order():
     ("CreateWebHook", "(self: object, action: object, entity: object, name: object, url: object, "
                       "**kwargs)"),
     ("listalibres", "(self: object, resource: object)"),
+    ("info", "(self: object, cual: object = None, id: object = None)"),
+    ("nuevo", "(self: object, cual: object = None, data: object = None)"),
+    ("ListWebHooks", "(self: object, page: object = None)"),
+    ("CreateProduct", "(self: object, model: object, **kwargs)"),
+    ("filtro", "(self: object, ntlf: object)"),
 ])
 def test_keyword_names_and_defaults(method, signature):
     assert getattr(crmlink.apicrmforce, method).__doc__.startswith(method + signature)

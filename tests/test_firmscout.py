@@ -1,6 +1,8 @@
 """firmscout: the page fetch, the company search with its choice window and the
 company page reading, against the local company directory on loopback."""
 
+import builtins
+
 import bs4
 import pytest
 import requests
@@ -260,6 +262,16 @@ def test_choice_window_buttons(talv, gui, browser):
     assert window.closed
     assert datos["webeinform"] == talv.company_url("TALV-TECNOLOGIA-Y-SERVICIOS-SA")
     assert paths(talv)[-1] == "/TALV-TECNOLOGIA-Y-SERVICIOS-SA.html"
+
+
+def test_texts_do_not_pass_through_the_translation(talv, gui):
+    builtins._ = lambda text: "traducido"  # the workdir fixture puts the old one back
+    both = ["TALV TECNOLOGIA SL", "TALV TECNOLOGIA Y SERVICIOS SA"]
+    gui.script(TITLE, ("-exportar-", {"-LISTBOX-": both}), None)
+    assert firmscout.firmscout("talv tecnologia") == {}
+    (window,) = gui.titled(TITLE)
+    assert window.layout[1][0].text == "USAR DATOS EINFORMA"
+    assert [p.args for p in gui.popups_of("popup_error")] == [(REFUSAL,)]
 
 
 def test_rows_with_the_same_name_use_the_first_address(directory_factory, gui, browser):

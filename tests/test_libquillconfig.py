@@ -59,6 +59,17 @@ def test_module_contents_stand_in_their_order():
     assert m.parametros.__bases__ == (object,)
 
 
+@pytest.mark.parametrize("function, signature", [
+    ("manejoini", "(self: object, enc: object = 'utf-8')"),
+    ("actualizar_variables", "(self: object)"),
+    ("foldimg", "(cdir: object)"),
+    ("defsilencio", "()"),
+    ("update", "(cual: object, nversion: object = None)"),
+])
+def test_parameter_names_and_defaults(function, signature):
+    assert getattr(libquillconfig, function).__doc__.startswith(function + signature)
+
+
 @pytest.mark.parametrize("missing", ["PySimpleGUI", "psutil"])
 def test_import_fails_without_an_outside_package(missing):
     code = ("import sys; sys.modules[%r] = None\n"

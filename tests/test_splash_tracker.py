@@ -1,6 +1,8 @@
 """The start-up splash window and the download progress tracker, with the
 recording GUI double (the real window is tested in tests/gui/test_gui_splash.py)."""
 
+import builtins
+
 import pytest
 
 import libquillconfig
@@ -58,6 +60,14 @@ def test_splash_notice_follows_the_deployment_address(gui, monkeypatch):
     monkeypatch.setenv("VOZTRAMA_MAKER_URL", "https://otra.example/condiciones")
     libquillconfig.splash("x")
     assert gui.windows[0].layout[6][0].text.endswith("https://otra.example/condiciones")
+
+
+def test_splash_texts_do_not_pass_through_the_translation(gui):
+    builtins._ = lambda text: "traducido"  # the workdir fixture puts the old one back
+    libquillconfig.splash("app")
+    rows = gui.windows[0].layout
+    assert (gui.windows[0].title, rows[0][0].text) == (TITLE, "APP")
+    assert [column.rows[0][0].text for column in rows[2]] == ["Cargando...", "Orvan Telisk"]
 
 
 def test_splash_empty_name_keeps_its_band(gui):

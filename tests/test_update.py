@@ -2,6 +2,7 @@
 212), with programs signed by the signing command, real processes named like the
 program, and the recording GUI double."""
 
+import builtins
 import configparser
 import ftplib
 import os
@@ -201,6 +202,8 @@ def test_update_due_downloads_checks_swaps_and_asks_for_restart(gui, updates, ap
                                                                  silent):
     if silent:
         monkeypatch.setattr(sys, "argv", ["voztrama", "S"])
+    # Its texts show as written, whatever translation is installed.
+    builtins._ = lambda text: "traducido"  # the workdir fixture puts the old one back
     updates.publish("2.0")
     server = updates.start(order={"/" + app: ["2.0"]})
 
