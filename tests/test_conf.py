@@ -30,6 +30,9 @@ def test_module_contents_in_load_order():
         assert callable(getattr(conf.conf, method))
     with pytest.raises(TypeError):
         conf.conf("config.ini")
+    for method in ("inicioconfig", "unircamposlibre", "tema"):
+        with pytest.raises(TypeError):
+            getattr(conf.conf, method)(object(), "extra")
 
 
 def test_foldimg_is_the_bundle_or_the_unpack_folder(monkeypatch, tmp_path):
