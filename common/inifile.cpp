@@ -22,7 +22,8 @@ py::bytes render(py::handle parser, py::handle encoding) {
 void write_ini(py::handle parser, py::handle path, py::handle encoding) {
     py::module_ os = py::module_::import("os");
     py::module_ builtins = py::module_::import("builtins");
-    py::object target = os.attr("fspath")(path);
+    // Through a symbolic link to the file it names: the link stays a link.
+    py::object target = os.attr("path").attr("realpath")(os.attr("fspath")(path));
     py::bytes data = render(parser, encoding);
     bool exists = os.attr("path").attr("exists")(target).cast<bool>();
 

@@ -187,6 +187,17 @@ def test_failed_rewrite_prints_keeps_old_file_and_result(how, capsys, workdir):
     assert self.configparser.get("windows", "tema") == "DarkBlue16"
 
 
+def test_rewrite_through_a_link_writes_the_file_it_names(workdir):
+    real = workdir / "ajustes" / "config.ini"
+    real.parent.mkdir()
+    real.write_text(OLD, encoding="utf-8")
+    os.symlink(real, "config.ini")
+    libquillconfig.manejoini(settings())
+    assert os.path.islink("config.ini")
+    assert "[windows]" in real.read_text(encoding="utf-8")
+    assert sorted(os.listdir(real.parent)) == ["config.ini"]
+
+
 @pytest.mark.parametrize("text, model, error", [
     ("[api]\napi_key = 100%\n", MODEL, configparser.InterpolationSyntaxError),
     (None, {"api": {"api_key": ""}}, TypeError),
