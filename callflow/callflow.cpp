@@ -9,6 +9,8 @@ namespace callflow {
 
 py::object mod(const char *name) { return voz::module_attr("callflow", name); }
 
+py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
+
 py::object without_blanks(py::handle telefono) {
     return telefono.attr("replace")(" ", "");
 }

@@ -11,6 +11,9 @@ namespace py = pybind11;
 // are called through the module, so the host and the tests may replace them.
 py::object mod(const char *name);
 
+// The CRM client of the host object `self`: self.variable.crmlink, read at each use.
+py::object crm(py::handle self);
+
 // The caller's number with every blank removed (other characters stay).
 py::object without_blanks(py::handle telefono);
 

@@ -11,8 +11,6 @@ using namespace pybind11::literals;
 
 namespace {
 
-py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
-
 py::object entry(py::handle valores, const char *key) { return valores[py::str(key)]; }
 
 // The e-mail is sent only when it holds a dot.

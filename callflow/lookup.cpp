@@ -29,8 +29,6 @@ py::object phone_filter(py::handle ntelf, std::initializer_list<const char *> fi
     return voz::add(voz::add(py::str(" "), py::str(" OR ").attr("join")(comparisons)), py::str("  "));
 }
 
-py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
-
 // Opens every record's page; true when there was at least one.
 bool open_records(py::handle records) {
     for (py::handle record : records) open_tab(record[py::str("web_url")], true);

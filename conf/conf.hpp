@@ -11,6 +11,10 @@
 namespace conf {
 namespace py = pybind11;
 
+// `conf.<name>` looked up now: what the module bound at load, which the host and
+// the tests may replace.
+py::object mod(const char *name);
+
 // The toolkit as the module bound it at load, looked up at each use.
 py::object sg();
 

@@ -15,8 +15,6 @@ namespace {
 
 const char *kSupportText = "Necesita soporte Telefono ";
 
-py::object mod(const char *name) { return voz::module_attr("conf", name); }
-
 // The language of the system's default locale, as its first two characters;
 // "en" (the settings' own fallback) when the locale names none.
 py::object system_language() {
@@ -91,6 +89,8 @@ void acercade() {
 }
 
 }  // namespace
+
+py::object mod(const char *name) { return voz::module_attr("conf", name); }
 
 py::object sg() { return mod("sg"); }
 

@@ -19,8 +19,6 @@ namespace {
 const char *kSample = "TALV TECNOLOGIA";
 const char *kLanguages[] = {"es", "ca", "gl", "eu", "en", "fr", "de", "nl", "it", "pt", "no"};
 
-py::object mod(const char *name) { return voz::module_attr("conf", name); }
-
 bool blank(py::handle text) { return is(text.attr("strip")(), ""); }
 
 // The free fields of accounts, the sample company's data and the stored links
