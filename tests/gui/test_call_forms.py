@@ -18,7 +18,8 @@ def positional(callable_):
     ("Slider", ["range", "default_value", "resolution", "tick_interval", "orientation", "disable_number_display"]),
     ("Menu", ["menu_definition"]), ("ProgressBar", ["max_value", "orientation", "size"]),
     ("StatusBar", ["text", "size"]), ("HorizontalSeparator", []), ("VerticalSeparator", []),
-    ("Window", ["title", "layout"]), ("SystemTray", []),
+    ("Window", ["title", "layout"]),
+    ("SystemTray", ["menu", "filename", "data", "data_base64", "tooltip", "metadata"]),
 ])
 def test_positional_order_is_the_toolkits(sg, name, order):
     assert positional(getattr(sg, name)) == order
@@ -56,6 +57,7 @@ def test_defaults_people_rely_on(sg):
     lambda sg: sg.popup_error("x", button_color=("a", "b")),
     lambda sg: sg.popup_auto_close("x", auto_close=False),
     lambda sg: sg.SystemTray(menu=["x"]),
+    lambda sg: sg.SystemTray(["", ["Salir"]], icon="hola.png"),
     lambda sg: sg.SystemTray().show_message("t", "m", messageicon=None, time=100),
     lambda sg: sg.theme_background_color("red"),
 ], ids=lambda call: inspect.getsource(call).split("lambda sg: ")[1].strip().rstrip(","))
