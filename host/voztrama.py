@@ -1,13 +1,14 @@
-"""The host program: starts the system, keeps its tray, and hands every incoming
-call to the call handling.
+"""The host program: starts the system, keeps its tray icon, and hands every
+incoming call to the call handling.
 
     /usr/bin/python3 host/voztrama.py [s] [NUMBER ...] < numbers
 
 Run in the folder whose config.ini holds the settings. The numbers given on the
 command line are handled first, then those read from standard input, one a
-line; the program ends when its input ends, when "Salir" is chosen in its menu
-or when its window is closed. The words "s" (silent self-update), "t" and
-"test" are start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
+line. A click on the tray icon opens its menu: the settings window, the theme
+chooser, "About..." and "Salir". The program ends when its input ends or when
+"Salir" is chosen. The words "s" (silent self-update), "t" and "test" are
+start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
 update server, the program first updates itself from it.
 """
 
@@ -37,7 +38,7 @@ APP_VERSION = "1.0"
 
 FLAGS = ("s", "t", "test")
 MENU_SETTINGS, MENU_THEME, MENU_ABOUT, MENU_QUIT = "Configuración", "Tema", "About...", "Salir"
-MENU = [["Voztrama", [MENU_SETTINGS, MENU_THEME, MENU_ABOUT, "---", MENU_QUIT]]]
+MENU = ["", [MENU_SETTINGS, MENU_THEME, MENU_ABOUT, "---", MENU_QUIT]]
 END = object()  # standard input has ended
 POLL_MS = 200
 
@@ -51,9 +52,7 @@ class Voztrama:
             libquillconfig.update(APP_NAME, APP_VERSION)  # may end the process
         self.variable = conf.conf()
         self.variable.crmlink = crmlink.apicrmforce()
-        # The toolkit's tray here shows notices only, so the menu lives in the
-        # program's own small window (see run).
-        self.tray = sg.SystemTray()
+        self.tray = sg.SystemTray(menu=MENU, tooltip="Voztrama")
 
     def call(self, number):
         """Handles one incoming call; a failure is reported and the host goes on."""
@@ -80,10 +79,9 @@ class Voztrama:
         for number in numbers:
             calls.put(number)
         threading.Thread(target=read_lines, args=(stream, calls), daemon=True).start()
-        window = sg.Window("Voztrama", [[sg.Menu(MENU)], [sg.Text("Esperando llamadas")]])
         try:
             while True:
-                event, _ = window.read(timeout=POLL_MS)
+                event = self.tray.read(timeout=POLL_MS)
                 if event is None or event == MENU_QUIT:
                     return
                 self.menu(event)
@@ -93,7 +91,6 @@ class Voztrama:
                         return
                     self.call(number)
         finally:
-            window.close()
             self.tray.close()
 
 

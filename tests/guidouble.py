@@ -11,6 +11,12 @@ the user, so a loop can never hang a test.
 
 A scripted step is an event, an (event, values) pair whose values override the
 window's current values, or a callable taking the window and returning either.
+
+The tray's reads play back the steps scripted under the title "SystemTray"
+(events only: a menu entry's label, None for a tray closed); when they have run
+out, a read with a time-out returns TIMEOUT_KEY and one without reads as closed.
+
+    gui.script("SystemTray", "Tema", "Salir")
 """
 
 import collections
@@ -170,6 +176,21 @@ HSeparator = HSep = HorizontalSeparator
 VSeparator = VSep = VerticalSeparator
 
 
+_RAN_OUT = object()  # no scripted step left
+
+
+def _next_step(reader, title):
+    """The next step scripted under `title` for `reader` (a window or the tray), or _RAN_OUT."""
+    reader.reads += 1
+    if reader.reads > 500:
+        raise RuntimeError("%r read 500 times: a loop that never ends" % title)
+    queue = recorder.scripts.get(title)
+    if not queue:
+        return _RAN_OUT
+    step = queue.popleft()
+    return step(reader) if callable(step) else step
+
+
 class Window:
     def __init__(self, title, layout=None, **options):
         self.title = title
@@ -205,18 +226,12 @@ class Window:
     Finalize = finalize
 
     def read(self, timeout=None, timeout_key=TIMEOUT_KEY, close=False):
-        self.reads += 1
-        if self.reads > 500:
-            raise RuntimeError("window %r read 500 times: a loop that never ends" % self.title)
-        queue = recorder.scripts.get(self.title)
-        if not queue:
+        step = _next_step(self, self.title)
+        if step is _RAN_OUT:
             if timeout is not None:
                 return timeout_key, dict(self.values)
             self.closed = True
             return WIN_CLOSED, None
-        step = queue.popleft()
-        if callable(step):
-            step = step(self)
         event, values = step if isinstance(step, tuple) else (step, {})
         self.events.append(event)
         if event is WIN_CLOSED:
@@ -267,10 +282,26 @@ class SystemTray:
     def __init__(self, *args, **kwargs):
         self.args, self.kwargs = args, kwargs
         self.closed = False
+        self.reads = 0
+        self.events = []
         recorder.trays.append(self)
 
     def show_message(self, title, message, *args, **kwargs):
         recorder.tray_messages.append(TrayMessage(self, title, message, args, kwargs))
+
+    def read(self, timeout=None):
+        if self.closed:
+            return None
+        step = _next_step(self, "SystemTray")
+        if step is _RAN_OUT:
+            if timeout is not None:
+                return TIMEOUT_KEY
+            step = None
+        else:
+            self.events.append(step)
+        if step is None:
+            self.closed = True
+        return step
 
     def close(self):
         self.closed = True

@@ -1,5 +1,5 @@
-"""The host program with the recording GUI double: start-up, its menu, and the
-calls it hands to the call handling, against the local CRM service."""
+"""The host program with the recording GUI double: start-up, its tray menu, and
+the calls it hands to the call handling, against the local CRM service."""
 
 import builtins
 import io
@@ -16,6 +16,7 @@ import crmlink
 import libquillconfig
 
 SETTINGS, CLIENT = conf.conf, crmlink.apicrmforce
+MENU = ["", ["Configuración", "Tema", "About...", "---", "Salir"]]
 SEED = {"accounts": [{"id": 1, "name": "SOLO CUENTA", "phone": "+34 910 000 001"}],
         "contacts": [{"id": 21, "firstName": "Solo", "phone1": "+34 920 000 002"}]}
 
@@ -61,7 +62,7 @@ def test_start_up(settings, steps, monkeypatch, gui, update_host, updated):
     assert type(host.variable) is SETTINGS
     assert type(host.variable.crmlink) is CLIENT and host.variable.crmlink.logged_in
     assert [r.path for r in settings.requests] == ["/api/v4/login"]
-    assert gui.trays == [host.tray]
+    assert gui.trays == [host.tray] and host.tray.kwargs["menu"] == MENU
 
 
 def test_self_update_may_end_the_process(settings, monkeypatch):
@@ -89,12 +90,8 @@ def test_calls_from_the_command_line_then_standard_input(settings, browser, gui,
     assert [(m.title, m.message, m.tray) for m in gui.tray_messages] == [
         (builtins._("Verificando"), builtins._("Telefono ") + n, gui.trays[0]) for n in ("+34 910 000 001", "+34 920 000 002",
                                                               "+34 950 000 005")]
-    host_window, new_contact = gui.windows
-    assert new_contact.title == "Alta nuevo contacto / empresa"
-    assert host_window.title == "Voztrama" and host_window.closed and gui.trays[0].closed
-    menu = host_window.layout[0][0]
-    assert menu.kind == "Menu" and menu.args[0] == [
-        ["Voztrama", ["Configuración", "Tema", "About...", "---", "Salir"]]]
+    assert [w.title for w in gui.windows] == ["Alta nuevo contacto / empresa"]  # the menu is the tray's
+    assert gui.trays[0].kwargs["menu"] == MENU and gui.trays[0].closed
 
 
 @pytest.fixture
@@ -132,17 +129,19 @@ def test_menu_entries(host, gui, browser, endless, monkeypatch):
     chosen = []
     monkeypatch.setattr(conf.conf, "inicioconfig", lambda self: chosen.append(("inicioconfig", self)))
     monkeypatch.setattr(conf.conf, "tema", lambda self: chosen.append(("tema", self)))
-    gui.script("Voztrama", "Configuración", "Tema", "About...", "Salir", "Tema")
+    gui.script("SystemTray", "Configuración", "__DOUBLE_CLICKED__", "Tema", "About...", "Salir", "Tema")
     host.run([], endless)
     assert chosen == [("inicioconfig", host.variable), ("tema", host.variable)]
     assert len(browser.urls) == 1 and len(gui.popups) == 1  # the about action: its page and its popup
-    assert gui.windows[0].closed and gui.windows[0].events == ["Configuración", "Tema", "About...", "Salir"]
+    assert host.tray.closed and host.tray.events == ["Configuración", "__DOUBLE_CLICKED__", "Tema", "About...",
+                                                     "Salir"]
+    assert gui.windows == []
 
 
-def test_closing_the_host_window_ends_it(host, gui, endless):
-    gui.script("Voztrama", None)
+def test_a_tray_read_as_closed_ends_the_host(host, gui, endless):
+    gui.script("SystemTray", None)
     host.run([], endless)
-    assert gui.windows[0].closed
+    assert host.tray.closed and host.tray.events == [None]
 
 
 def test_without_a_browser_the_pages_are_printed(monkeypatch, capsys):

@@ -1,12 +1,14 @@
 """The host program as a real process on the test display: a known caller and an
 unknown one, whose new contact window is filled and sent with the keyboard
-through the X server, against the local CRM service and company directory."""
+through the X server, against the local CRM service and company directory; and
+its tray menu, clicked with the mouse."""
 
 import os
 import pathlib
 import subprocess
 import sys
 import time
+import tkinter as tk
 
 import pytest
 
@@ -15,6 +17,7 @@ from tkdriver import REPO, SCREENSHOTS
 HOST = os.path.join(REPO, "host", "voztrama.py")
 SEED = os.path.join(REPO, "simulators", "data", "crm_seed.json")
 WINDOW = "Alta nuevo contacto / empresa"
+TRAY_MENU = ["Configuración", "Tema", "About...", "---", "Salir"]
 KNOWN, UNKNOWN = "+34 600 111 222", "+34 699 000 999"
 LINKS = '"CodigoPostal|integer|Codpost", "NIF|string|Cif",'
 
@@ -89,6 +92,48 @@ def test_known_and_unknown_caller(program, directory):
     assert (contact["firstName"], contact["lastName"], contact["email"], contact["accountId"]) == (
         "Marta", "Garcia Ruiz", "marta.garcia@acme-solar.example", 100)
     assert directory.requests and os.path.getsize(shot) > 0
+
+
+def geometry(window):
+    """X, Y, WIDTH and HEIGHT of a window on the screen."""
+    return {k: int(v) for k, v in (line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())}
+
+
+def click(x, y):
+    xdotool("mousemove", "0", "0", "mousemove", "--sync", str(x), str(y))
+    xdotool("click", "1")
+
+
+def choose_in_tray(sg, label):
+    """Clicks the host's tray icon, then the entry of the menu that pops up, where a menu of the
+    same entries in this process has it."""
+    from PySimpleGUI import _tk
+    icon = geometry(xdotool("search", "--sync", "--onlyvisible", "--name", "^Voztrama$").split()[0])
+    click(icon["X"] + 16, icon["Y"] + 16)
+    twin = tk.Menu(_tk.root(), tearoff=False)
+    for entry in TRAY_MENU:
+        twin.add_separator() if entry == "---" else twin.add_command(label=entry)
+    y = twin.yposition(twin.index(label)) + 8
+    twin.destroy()
+    menu = geometry(xdotool("search", "--sync", "--onlyvisible", "--class", "^Menu$").split()[0])
+    click(menu["X"] + 20, menu["Y"] + y)
+
+
+def test_tray_menu_about_then_quit(program, sg):
+    with open("host.out", "w") as out, open("host.err", "w") as err:
+        host = subprocess.Popen([sys.executable, HOST], stdin=subprocess.PIPE, stdout=out, stderr=err, text=True,
+                                env=program.env)  # its input stays open: only the menu ends it
+        try:
+            choose_in_tray(sg, "About...")
+            about = xdotool("search", "--sync", "--onlyvisible", "--name", "soporte").split()[0]
+            subprocess.run(["wmctrl", "-i", "-c", about], check=True)
+            choose_in_tray(sg, "Salir")
+            assert host.wait(60) == 0, pathlib.Path("host.err").read_text()
+        finally:
+            if host.poll() is None:
+                host.kill()
+            host.stdin.close()
+    assert program.pages.read_text().split() == [program.env.get("VOZTRAMA_MAKER_URL", "https://voztrama.example")]
 
 
 def test_readme_first_command_on_a_fresh_clone(tmp_path):
