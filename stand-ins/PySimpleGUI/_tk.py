@@ -60,3 +60,21 @@ def set_icon(toplevel, icon):
     except tk.TclError:
         return
     toplevel._toolkit_icon = picture  # tk forgets pictures Python no longer holds
+
+
+def wait(wake, timeout, done):
+    """Services tk until `done()` holds or `timeout` milliseconds pass: 0 handles what
+    is pending and returns at once, None waits without limit. The event sources set
+    the BooleanVar `wake` to stop the wait."""
+    top = root()
+    if timeout == 0:
+        top.update()
+        return
+    timer = None if timeout is None else top.after(int(timeout), lambda: wake.set(True))
+    wake.set(False)
+    while not done():
+        top.wait_variable(wake)
+        if timer is not None:
+            break
+    if timer is not None:
+        top.after_cancel(timer)

@@ -50,17 +50,7 @@ class SystemTray:
         if self._wake is None:
             self._wake = tk.BooleanVar(master=root, value=False)
         if not self._events:
-            if timeout == 0:
-                root.update()
-            else:
-                timer = None if timeout is None else root.after(int(timeout), self._wake_up)
-                self._wake.set(False)
-                while not self._events and not self._closed:
-                    root.wait_variable(self._wake)
-                    if timer is not None:
-                        break
-                if timer is not None:
-                    root.after_cancel(timer)
+            _tk.wait(self._wake, timeout, lambda: self._events or self._closed)
         if self._events:
             return self._events.popleft()
         return None if self._closed else TIMEOUT_KEY

@@ -157,21 +157,8 @@ class Window:
             return WIN_CLOSED, None
         if self.TKroot is None:
             self._build()
-        root = _tk.root()
         if not self._events:
-            if timeout == 0:
-                root.update()
-            else:
-                timer = None
-                if timeout is not None:
-                    timer = root.after(int(timeout), lambda: self._wake.set(True))
-                self._wake.set(False)
-                while not self._events and not self._closed:
-                    root.wait_variable(self._wake)
-                    if timer is not None:
-                        break
-                if timer is not None:
-                    root.after_cancel(timer)
+            _tk.wait(self._wake, timeout, lambda: self._events or self._closed)
         if self._events:
             return self._events.popleft()
         if self._closed:
