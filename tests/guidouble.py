@@ -12,6 +12,11 @@ the user, so a loop can never hang a test.
 A scripted step is an event, an (event, values) pair whose values override the
 window's current values, or a callable taking the window and returning either.
 
+Every call is first bound to the call form of the real toolkit stand-in
+(stand-ins/PySimpleGUI): an option, a method or a name it does not offer fails
+here as it fails there, and the values map holds what its reads hold (the
+inputs, multilines, list boxes, sliders and menus; the unnamed ones numbered).
+
 The tray's reads play back the steps scripted under the title "SystemTray"
 (events only: a menu entry's label, None for a tray closed); when they have run
 out, a read with a time-out returns TIMEOUT_KEY and one without reads as closed.
@@ -20,18 +25,42 @@ out, a read with a time-out returns TIMEOUT_KEY and one without reads as closed.
 """
 
 import collections
+import importlib.util
+import inspect
+import math
+import os
+import sys
 import types
+
+def _load_forms():
+    """The real stand-in, loaded under a name of its own (importing it needs no display)."""
+    folder = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "stand-ins", "PySimpleGUI")
+    spec = importlib.util.spec_from_file_location("_toolkit_forms", os.path.join(folder, "__init__.py"),
+                                                  submodule_search_locations=[folder])
+    module = importlib.util.module_from_spec(spec)
+    sys.modules[spec.name] = module  # its parts import one another relatively
+    spec.loader.exec_module(module)
+    return module
+
+
+_FORMS = _load_forms()
+
+
+def _form(name, *args, **kwargs):
+    """Binds a call to the stand-in's form of `name` ("Text", "Window.read", ...): TypeError
+    (or AttributeError for a method it lacks) as the real toolkit would give."""
+    target = _FORMS
+    for part in name.split("."):
+        target = getattr(target, part)
+    return inspect.signature(target).bind(*args, **kwargs).arguments
+
 
 WIN_CLOSED = WINDOW_CLOSED = None
 TIMEOUT_KEY = "__TIMEOUT__"
 SYSTEM_TRAY_MESSAGE_ICON_INFORMATION = "icon-information"
 SYSTEM_TRAY_MESSAGE_ICON_WARNING = "icon-warning"
-SYSTEM_TRAY_MESSAGE_ICON_NOICON = "icon-none"
 ICON_BUY_ME_A_COFFEE = b"icon-coffee"
 LISTBOX_SELECT_MODE_MULTIPLE = "multiple"
-LISTBOX_SELECT_MODE_SINGLE = "single"
-LISTBOX_SELECT_MODE_BROWSE = "browse"
-LISTBOX_SELECT_MODE_EXTENDED = "extended"
 
 THEMES = ["Default1", "DarkBlue16", "DarkGrey9", "LightGreen", "SandyBeach", "Reddit",
           "DarkTeal10", "LightBlue2", "DarkAmber", "BlueMono", "GreenTan", "TealMono"]
@@ -48,6 +77,7 @@ class Element:
 
     def __init__(self, *args, **kwargs):
         self.kind = type(self).__name__
+        _form(self.kind, *args, **kwargs)
         self.args = args
         self.kwargs = kwargs
         self.updates = []
@@ -66,6 +96,7 @@ class Element:
         return []
 
     def update(self, *args, **kwargs):
+        _form(self.kind + ".update", self, *args, **kwargs)
         if self.window is not None and self.window.closed:
             return
         self.updates.append((args, kwargs))
@@ -130,8 +161,19 @@ class Listbox(Element):
 
 
 class Slider(Element):
+    def option(self, name, position, default=None):
+        value = self.kwargs.get(name, self.args[position] if len(self.args) > position else None)
+        return default if value is None else value
+
     def initial_value(self):
-        return self.kwargs.get("default_value")
+        """As the toolkit reads it: a number, rounded to the resolution, a start outside the range at its end."""
+        low, high = self.option("range", 0, (None, None))
+        low, high = (0 if low is None else low), (100 if high is None else high)
+        value = float(self.option("default_value", 1, low))
+        resolution = float(self.option("resolution", 2, 1))
+        if resolution > 0:
+            value = math.floor(value / resolution + 0.5) * resolution
+        return float(min(max(value, min(low, high)), max(low, high)))
 
 
 class Button(Element):
@@ -166,14 +208,9 @@ class VerticalSeparator(Element):
     pass
 
 
-T = Txt = Text
-I = InputText = In = Input
-B = Btn = Button
-Col = Column
-LBox = LB = Listbox
-ML = MLine = Multiline
-HSeparator = HSep = HorizontalSeparator
-VSeparator = VSep = VerticalSeparator
+HSeparator = HorizontalSeparator
+VSeparator = VerticalSeparator
+_VALUED = (Input, Multiline, Listbox, Slider, Menu)  # the elements a read gives a value for
 
 
 _RAN_OUT = object()  # no scripted step left
@@ -192,19 +229,24 @@ def _next_step(reader, title):
 
 
 class Window:
-    def __init__(self, title, layout=None, **options):
-        self.title = title
-        self.layout = layout if layout is not None else options.pop("layout")
+    def __init__(self, *args, **kwargs):
+        options = _form("Window", *args, **kwargs)
+        self.title = options.pop("title")
+        self.layout = options.pop("layout")
         self.options = options
         self.closed = False
         self.auto_closed = False
         self.reads = 0
         self.events = []
         self.values = {}
+        unnamed = 0
         for element in self.elements():
             element.window = self
-            if element.key is not None and not isinstance(element, (Button, Text, Image)):
-                self.values[element.key] = element.initial_value()
+            if isinstance(element, _VALUED):
+                key = element.key
+                if key is None:
+                    key, unnamed = unnamed, unnamed + 1
+                self.values[key] = element.initial_value()
         recorder.windows.append(self)
 
     def elements(self):
@@ -216,20 +258,19 @@ class Window:
         for element in self.elements():
             if element.key == key:
                 return element
+        for element in self.elements():  # a button without a key goes by its text, as in the toolkit
+            if isinstance(element, Button) and element.key is None and element.text == key:
+                return element
         raise KeyError(key)
 
     __getitem__ = find
 
-    def finalize(self):
-        return self
-
-    Finalize = finalize
-
-    def read(self, timeout=None, timeout_key=TIMEOUT_KEY, close=False):
+    def read(self, *args, **kwargs):
+        timeout = _form("Window.read", self, *args, **kwargs).get("timeout")
         step = _next_step(self, self.title)
         if step is _RAN_OUT:
             if timeout is not None:
-                return timeout_key, dict(self.values)
+                return TIMEOUT_KEY, dict(self.values)
             self.closed = True
             return WIN_CLOSED, None
         event, values = step if isinstance(step, tuple) else (step, {})
@@ -243,8 +284,6 @@ class Window:
     def close(self):
         self.closed = True
 
-    Close = close
-
 
 class PopupRecord:
     def __init__(self, kind, args, kwargs):
@@ -254,20 +293,21 @@ class PopupRecord:
         return "%s%r %r" % (self.kind, self.args, self.kwargs)
 
 
-def _popup(kind):
+def _popup(kind, pressed="OK"):
+    """A popup that returns what the toolkit's returns when its button is pressed (None: it closes by itself)."""
     def show(*args, **kwargs):
+        _form(kind, *args, **kwargs)
         recorder.popups.append(PopupRecord(kind, args, kwargs))
-        return "OK"
+        return pressed
     show.__name__ = kind
     return show
 
 
 popup = _popup("popup")
 Popup = _popup("Popup")
-popup_error = _popup("popup_error")
-popup_auto_close = _popup("popup_auto_close")
+popup_error = _popup("popup_error", "Error")
+popup_auto_close = _popup("popup_auto_close", None)
 popup_annoying = _popup("popup_annoying")
-popup_ok = _popup("popup_ok")
 
 
 class TrayMessage:
@@ -280,6 +320,7 @@ class TrayMessage:
 
 class SystemTray:
     def __init__(self, *args, **kwargs):
+        _form("SystemTray", *args, **kwargs)
         self.args, self.kwargs = args, kwargs
         self.closed = False
         self.reads = 0
@@ -287,9 +328,11 @@ class SystemTray:
         recorder.trays.append(self)
 
     def show_message(self, title, message, *args, **kwargs):
+        _form("SystemTray.show_message", self, title, message, *args, **kwargs)
         recorder.tray_messages.append(TrayMessage(self, title, message, args, kwargs))
 
-    def read(self, timeout=None):
+    def read(self, *args, **kwargs):
+        timeout = _form("SystemTray.read", self, *args, **kwargs).get("timeout")
         if self.closed:
             return None
         step = _next_step(self, "SystemTray")
@@ -307,7 +350,8 @@ class SystemTray:
         self.closed = True
 
 
-def theme(new_theme=None):
+def theme(*args, **kwargs):
+    new_theme = _form("theme", *args, **kwargs).get("new_theme")
     if new_theme is not None:
         recorder.theme_calls.append(new_theme)
         recorder.current_theme = new_theme
@@ -318,7 +362,7 @@ def theme_list():
     return list(THEMES)
 
 
-def theme_background_color(color=None):
+def theme_background_color():
     return _background(recorder.current_theme)
 
 
@@ -353,6 +397,7 @@ def as_module():
     """The double as a module object, ready for sys.modules["PySimpleGUI"]."""
     module = types.ModuleType("PySimpleGUI", __doc__)
     for name, value in globals().items():
-        if not name.startswith("__") and name not in ("as_module", "collections", "types"):
+        if not name.startswith("__") and name not in ("as_module", "collections", "importlib", "inspect", "math",
+                                                      "os", "sys", "types"):
             setattr(module, name, value)
     return module
