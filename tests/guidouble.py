@@ -16,6 +16,8 @@ Every call is first bound to the call form of the real toolkit stand-in
 (stand-ins/PySimpleGUI): an option, a method or a name it does not offer fails
 here as it fails there, and the values map holds what its reads hold (the
 inputs, multilines, list boxes, sliders and menus; the unnamed ones numbered).
+A scripted value for a key the map lacks is refused, and a closed window reads
+as closed whatever is left of its script.
 
 The tray's reads play back the steps scripted under the title "SystemTray"
 (events only: a menu entry's label, None for a tray closed); when they have run
@@ -267,6 +269,8 @@ class Window:
 
     def read(self, *args, **kwargs):
         timeout = _form("Window.read", self, *args, **kwargs).get("timeout")
+        if self.closed:
+            return WIN_CLOSED, None  # as the toolkit: a closed window stays closed
         step = _next_step(self, self.title)
         if step is _RAN_OUT:
             if timeout is not None:
@@ -278,6 +282,9 @@ class Window:
         if event is WIN_CLOSED:
             self.closed = True
             return WIN_CLOSED, None
+        unknown = set(values) - set(self.values)
+        if unknown:
+            raise KeyError("window %r has no element that gives the values %r" % (self.title, sorted(map(str, unknown))))
         self.values.update(values)
         return event, dict(self.values)
 

@@ -175,3 +175,16 @@ def test_popups_return_their_buttons_text(sg, ui, double, kind, pressed):
     ui.after(400, lambda: ui.click(ui.button(ui.toplevels()[-1], pressed)))
     assert getattr(sg, kind)("texto") == getattr(double, kind)("texto") == pressed
     assert sg.popup_auto_close("texto", auto_close_duration=0.3) is double.popup_auto_close("texto") is None
+
+
+def test_a_closed_window_reads_as_closed_and_scripts_name_only_its_values(sg, ui, double):
+    window = sg.Window("Closed", [[sg.Input(key="-I-")], [sg.Button("OK")]], finalize=True)
+    window.close()
+    double.recorder.script("Closed", "OK", ("OK", {"-NOPE-": "x"}))
+    recorded = double.Window("Closed", [[double.Input(key="-I-")], [double.Button("OK")]])
+    recorded.close()
+    assert recorded.read() == window.read() == (sg.WIN_CLOSED, None)
+    recorded = double.Window("Closed", [[double.Input(key="-I-")], [double.Button("OK")]])
+    assert recorded.read() == ("OK", {"-I-": ""})
+    with pytest.raises(KeyError):
+        recorded.read()  # the toolkit's values would have no "-NOPE-": a test must not invent it
