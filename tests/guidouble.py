@@ -34,6 +34,7 @@ import os
 import sys
 import types
 
+
 def _load_forms():
     """The real stand-in, loaded under a name of its own (importing it needs no display)."""
     folder = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "stand-ins", "PySimpleGUI")
@@ -284,7 +285,8 @@ class Window:
             return WIN_CLOSED, None
         unknown = set(values) - set(self.values)
         if unknown:
-            raise KeyError("window %r has no element that gives the values %r" % (self.title, sorted(map(str, unknown))))
+            raise KeyError("window %r has no element that gives the values %r"
+                           % (self.title, sorted(map(str, unknown))))
         self.values.update(values)
         return event, dict(self.values)
 
