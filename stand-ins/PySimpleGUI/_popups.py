@@ -25,6 +25,8 @@ def _show(args, title, keep_on_top, icon, font, auto_close, auto_close_duration,
             lines.extend(textwrap.wrap(paragraph, _LINE_WIDTH) if len(paragraph) > _LINE_WIDTH else [paragraph])
     if title is None:
         title = str(args[0]) if args else ""
+    # modal: it must show above the windows it blocks, those kept on top included
+    keep_on_top = keep_on_top or bool(Window._open_on_top)
     layout = [[Text("\n".join(lines), font=font)],
               [Button(button_text, button_color=button_color)]]
     window = Window(title, layout, keep_on_top=keep_on_top, icon=icon, no_titlebar=no_titlebar,

@@ -22,6 +22,8 @@ _DEFAULT_MARGINS = (10, 5)
 
 
 class Window:
+    _open_on_top = set()  # the windows on screen now that keep above the others
+
     def __init__(self, title, layout, *, auto_size_text=None, auto_size_buttons=None, margins=(None, None),
                  auto_close=False, auto_close_duration=3, icon=None, force_toplevel=False, no_titlebar=False,
                  keep_on_top=None, finalize=False):
@@ -59,6 +61,7 @@ class Window:
             top.overrideredirect(True)
         if self._keep_on_top:
             top.attributes("-topmost", True)
+            Window._open_on_top.add(self)
         _tk.set_icon(top, self._icon)
         top.protocol("WM_DELETE_WINDOW", self._closed_by_user)
         top.bind("<Destroy>", self._destroyed, add="+")
@@ -132,6 +135,7 @@ class Window:
 
     def _destroyed(self, event):
         if event.widget is self.TKroot and not self._closed:
+            Window._open_on_top.discard(self)
             self._closed = True
             self._events.clear()
             self._wake.set(True)
@@ -140,6 +144,7 @@ class Window:
         if self._closed:
             return
         self._closed = True
+        Window._open_on_top.discard(self)
         self._events.clear()
         if self._auto_close_timer is not None:
             _tk.root().after_cancel(self._auto_close_timer)

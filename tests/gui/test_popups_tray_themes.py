@@ -124,3 +124,25 @@ def test_themes(sg, ui, theme):
     assert theme() == "DarkBlue16"
     before.close()
     after.close()
+
+
+@pytest.mark.parametrize("chooser_on_top", [True, False])
+def test_a_popup_shows_above_the_window_kept_on_top_it_blocks(sg, ui, theme, chooser_on_top):
+    # the theme chooser stays on top; the sample popup of a theme must not hide behind it
+    chooser = sg.Window("Configura Aspecto", [[sg.Listbox(values=sg.theme_list(), size=(20, 12), key="-LIST-")],
+                                              [sg.Button("OK", key="-ok-")]], keep_on_top=chooser_on_top,
+                        finalize=True)
+    theme("DarkRed1")
+    seen = {}
+
+    def look():
+        top = ui.toplevel("Este tema es  DarkRed1")
+        seen["on top"] = bool(top.attributes("-topmost"))
+        seen["shown"] = ui.pixel(top.winfo_rootx() + 3, top.winfo_rooty() + 3) == top.cget("bg")
+
+    ui.after(800, look)
+    sg.popup_auto_close("Este tema es  DarkRed1", auto_close_duration=1.5)
+    chooser.close()
+    assert seen == {"on top": chooser_on_top, "shown": True}
+    sg.popup_auto_close("no window kept on top is left", auto_close_duration=0.2)
+    assert not sg.Window._open_on_top
