@@ -47,6 +47,8 @@ def _load_forms():
 
 
 _FORMS = _load_forms()
+# The toolkit's own theme names, so a test cannot preview a theme it does not know.
+THEMES = _FORMS.theme_list()
 
 
 def _form(name, *args, **kwargs):
@@ -65,8 +67,6 @@ SYSTEM_TRAY_MESSAGE_ICON_WARNING = "icon-warning"
 ICON_BUY_ME_A_COFFEE = b"icon-coffee"
 LISTBOX_SELECT_MODE_MULTIPLE = "multiple"
 
-THEMES = ["Default1", "DarkBlue16", "DarkGrey9", "LightGreen", "SandyBeach", "Reddit",
-          "DarkTeal10", "LightBlue2", "DarkAmber", "BlueMono", "GreenTan", "TealMono"]
 
 
 def _background(name):
@@ -361,6 +361,8 @@ class SystemTray:
 
 def theme(*args, **kwargs):
     new_theme = _form("theme", *args, **kwargs).get("new_theme")
+    if new_theme is not None and new_theme not in THEMES:
+        raise ValueError("unknown theme %r" % new_theme)
     if new_theme is not None:
         recorder.theme_calls.append(new_theme)
         recorder.current_theme = new_theme

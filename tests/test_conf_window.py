@@ -404,7 +404,7 @@ def test_a_part_that_would_not_read_back_is_refused(gui, linked, description, ke
 
 def test_theme_chooser_layout_and_previews(gui):
     obj = settings()
-    gui.script(THEMES, ("-LIST-", {"-LIST-": ["DarkGrey9"]}), ("-LIST-", {"-LIST-": ["Reddit"]}),
+    gui.script(THEMES, ("-LIST-", {"-LIST-": ["DarkGrey5"]}), ("-LIST-", {"-LIST-": ["DarkRed1"]}),
                ("-LIST-", {"-LIST-": ["SandyBeach"]}), "-S-")
     assert obj.tema() == "SandyBeach"
     (window,) = gui.windows
@@ -414,7 +414,7 @@ def test_theme_chooser_layout_and_previews(gui):
         "values": conf.sg.theme_list(), "size": (20, 12), "key": "-LIST-", "enable_events": True}
     assert [(b.args, b.kwargs) for b in window.layout[3]] == [(("OK",), {"key": "-ok-"}),
                                                               (("Salir",), {"key": "-S-"})]
-    assert gui.theme_calls == ["DarkGrey9", "Reddit", "SandyBeach"]
+    assert gui.theme_calls == ["DarkGrey5", "DarkRed1", "SandyBeach"]
     assert [(p.kind, p.args, p.kwargs) for p in gui.popups] == [
         ("popup_auto_close", ("Este tema es  %s" % name,), {}) for name in gui.theme_calls]
     assert stored()["windows"]["tema"] == "DarkBlue16"
@@ -422,11 +422,11 @@ def test_theme_chooser_layout_and_previews(gui):
 
 def test_theme_ok_saves_only_a_new_name(gui):
     obj = settings(camposlibres='"Razón Social|string|Razón Social",')
-    gui.script(THEMES, ("-LIST-", {"-LIST-": ["Reddit"]}), "-ok-")
-    assert obj.tema() == "Reddit"
-    assert gui.theme_calls == ["Reddit", "Reddit"]
+    gui.script(THEMES, ("-LIST-", {"-LIST-": ["DarkRed1"]}), "-ok-")
+    assert obj.tema() == "DarkRed1"
+    assert gui.theme_calls == ["DarkRed1", "DarkRed1"]
     parser = stored()
-    assert parser["windows"]["tema"] == "Reddit"
+    assert parser["windows"]["tema"] == "DarkRed1"
     assert parser["api"]["camposlibres"] == '"Razón Social|string|Razón Social",'
     assert obj.cvariables["tema"] == "DarkBlue16"
     # The same name as the last load: nothing is written.
