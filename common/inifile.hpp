@@ -1,6 +1,9 @@
 // Writing an INI parser (configparser) to its file without ever leaving the file
-// emptied or cut short: the content goes to a temporary file in the same folder,
-// which then replaces the old one in a single rename.
+// emptied, cut short or mixed by a failed write. Where the folder allows it the
+// content goes to a temporary file beside the old one, which it then replaces in
+// a single rename. Where it does not (the folder refuses a new file or the
+// rename, or the file has further hard links that a rename would cut off), the
+// file is rewritten in place and its old text is put back when a write fails.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -10,8 +13,10 @@ namespace py = pybind11;
 
 // Writes the whole content of `parser` (its own `write`) to `path` in `encoding`.
 // The errors of the interpreter propagate (an unwritable file, a folder of that
-// name, an unknown encoding, a character the encoding cannot hold); the old file
-// is then left as it was.
+// name, a symbolic-link loop, an unknown encoding, a character the encoding
+// cannot hold); the old file is then left as it was. The file keeps its mode; a
+// target that is not a regular file (a device) is written into, never replaced.
+// Temporary files that a killed rewrite left beside the file are removed.
 void write_ini(py::handle parser, py::handle path, py::handle encoding);
 void write_ini(py::handle parser, py::handle path);
 
