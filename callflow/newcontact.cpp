@@ -2,6 +2,7 @@
 // fields, the e-mail check, and "OK", which registers the caller.
 #include "callflow.hpp"
 
+#include "closing.hpp"
 #include "pycall.hpp"
 #include "switches.hpp"
 
@@ -99,6 +100,9 @@ py::object alta(py::object self, py::object telefono) {
                                           "icon"_a = picture("hola.ico"), "force_toplevel"_a = true,
                                           "auto_close"_a = cvariables[py::str("autocierre")],
                                           "auto_close_duration"_a = cvariables[py::str("autocierre_tiempo")]);
+    // A failing search or registration must not leave the form on screen
+    // under the next caller's window.
+    voz::CloseOnError closing(window);
     // The switch beside "Nuevo REGISTRO usando IA" decides whether the new
     // account is looked up in the directory: a user who turns it off gets no lookup.
     bool switch_on = true;

@@ -45,6 +45,10 @@ py::list row(Elements &&...elements) {
     return r;
 }
 
+// Prints one line: `what`, then the error's kind and text, its line breaks
+// turned into blanks.
+void print_failure(const char *what, py::error_already_set &error);
+
 // Python's `a == b` for a value and a text.
 bool is(py::handle value, const char *text);
 

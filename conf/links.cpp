@@ -2,6 +2,7 @@
 // sample company's data, and on "Aplicar" puts the new links into the value map.
 #include "conf.hpp"
 
+#include "closing.hpp"
 #include "pycall.hpp"
 
 namespace conf {
@@ -41,13 +42,20 @@ py::object link_window(py::object self, py::object presentation) {
                             "icon"_a = window_icon());
 }
 
-// The links text is read back with a literal evaluation and split at "|", and
-// nothing in it is escaped: a part holding one of these would not read back.
+// The links text is read back with a literal evaluation and split at "|", the
+// parser takes "%" for the start of an interpolation, and a line of config.ini
+// ends at a line break; nothing in the text is escaped, so a part holding one
+// of these, or any other control character, would not read back.
+bool unwritable(Py_UCS4 c) {
+    return c == '"' || c == '\\' || c == '|' || c == '%' || c < 0x20 || (c >= 0x7f && c <= 0x9f);
+}
+
 py::object unwritable_part(py::handle description, py::handle type, py::handle key) {
     for (py::handle part : {description, type, key}) {
         py::str text = py::str(part);
-        for (const char *bad : {"\"", "\\", "|"}) {
-            if (voz::truthy(text.attr("__contains__")(bad))) return text;
+        const Py_ssize_t length = PyUnicode_GetLength(text.ptr());
+        for (Py_ssize_t at = 0; at < length; ++at) {
+            if (unwritable(PyUnicode_ReadChar(text.ptr(), at))) return text;
         }
     }
     return py::none();
@@ -65,6 +73,7 @@ py::object unircamposlibre(py::object self) {
     py::object actualizo = py::str("");
     py::object presentation = py::str(self.attr("presentacioncamposlibre"));
     py::object window = link_window(self, presentation);
+    voz::CloseOnError closing(window);
     py::object closed = g.attr("WIN_CLOSED");
     while (true) {
         py::tuple read = window.attr("read")();
@@ -87,9 +96,9 @@ py::object unircamposlibre(py::object self) {
         py::object type = py::str(self.attr("libreForcemanager")[description][py::int_(1)]);
         py::object bad = unwritable_part(description, type, key);
         if (!bad.is_none()) {
-            g.attr("popup_error")(voz::tr("Error"),
-                                  voz::tr("No se puede unir un campo con comillas, barra invertida o |"), bad,
-                                  "keep_on_top"_a = true);
+            // The part as a literal: a control character shows as its escape.
+            py::object refused = voz::tr("No se puede unir un campo con comillas, barra invertida, |, % o caracteres de control");
+            g.attr("popup_error")(voz::tr("Error"), refused, py::repr(bad), "keep_on_top"_a = true);
             continue;
         }
         presentation = voz::add(presentation, voz::add(voz::add(description, py::str(" <-- NEW --> ")), key));

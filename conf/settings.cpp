@@ -15,6 +15,11 @@ namespace {
 
 const char *kSupportText = "Necesita soporte Telefono ";
 
+// The text of `value` on one line: its line breaks turned into blanks.
+py::object one_line(py::handle value) {
+    return py::str(" ").attr("join")(py::str(value).attr("splitlines")());
+}
+
 // The language of the system's default locale, as its first two characters;
 // "en" (the settings' own fallback) when the locale names none.
 py::object system_language() {
@@ -113,9 +118,13 @@ void idioma(py::object cidioma) {
     } catch (py::error_already_set &error) {
         if (!error.matches(PyExc_Exception)) throw;
         // One line, whatever the error's text holds; the installed `_` stays.
-        py::str text = py::str(error.value());
-        voz::print(py::str(" ").attr("join")(text.attr("splitlines")()));
+        voz::print(one_line(error.value()));
     }
+}
+
+void print_failure(const char *what, py::error_already_set &error) {
+    py::object kind = error.type().attr("__name__");
+    voz::print(voz::add(py::str(std::string(what) + ": "), voz::add(kind, voz::add(py::str(": "), one_line(error.value())))));
 }
 
 void derive_values(py::object cvariables) {

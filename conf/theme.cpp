@@ -2,6 +2,7 @@
 // "OK" stores a name that differs from the theme of the last load.
 #include "conf.hpp"
 
+#include "closing.hpp"
 #include "inifile.hpp"
 #include "pycall.hpp"
 
@@ -29,6 +30,7 @@ py::object theme_window() {
 py::object tema(py::object self) {
     py::object g = sg();
     py::object window = theme_window();
+    voz::CloseOnError closing(window);
     py::object name = py::none();
     while (true) {
         py::tuple read = window.attr("read")();

@@ -2,12 +2,14 @@
 // window's layout and its event loop with the save on "Ok".
 #include "conf.hpp"
 
+#include "closing.hpp"
 #include "inifile.hpp"
 #include "pycall.hpp"
 #include "secret.hpp"
 #include "settings.hpp"
 #include "switches.hpp"
 
+#include <exception>
 #include <string>
 
 namespace conf {
@@ -21,9 +23,46 @@ const char *kLanguages[] = {"es", "ca", "gl", "eu", "en", "fr", "de", "nl", "it"
 
 bool blank(py::handle text) { return is(text.attr("strip")(), ""); }
 
+// The free fields of accounts: a map from each description to [description, type].
+py::dict free_fields(py::object crm) {
+    py::dict libre;
+    for (py::handle descriptor : crm.attr("listalibres")("accounts")) {
+        py::object description = descriptor[py::str("description")];
+        py::list pair;
+        pair.append(description);
+        pair.append(descriptor[py::str("type")]);
+        libre[description] = pair;
+    }
+    return libre;
+}
+
+// The stored links that still hold, one per free field: a link counts when its
+// free field is still offered by the CRM and the sample company has a value
+// under its key. Of two links of one free field the later in the text applies,
+// as in the record creation; the lines keep the text's order.
+py::list applying_links(py::object links, py::dict libre, py::object sample) {
+    py::dict chosen;  // description -> the entry's parts, the later replacing the earlier
+    for (py::handle entry : mod("ast").attr("literal_eval")(links)) {
+        py::object parts = entry.attr("split")("|");
+        for (py::handle description : libre.attr("keys")()) {
+            if (!libre[description][py::int_(0)].equal(parts[py::int_(0)])) continue;
+            // As the record creation does, a key the company data lacks takes no part.
+            if (!voz::truthy(sample.attr("__contains__")(parts[py::int_(2)]))) continue;
+            if (voz::truthy(chosen.attr("__contains__")(description))) chosen.attr("pop")(description);
+            chosen[description] = parts;
+        }
+    }
+    py::list applying;
+    for (auto item : chosen) {
+        if (voz::truthy(sample[item.second[py::int_(2)]])) applying.append(py::make_tuple(item.first, item.second));
+    }
+    return applying;
+}
+
 // The free fields of accounts, the sample company's data and the stored links
-// that still hold: a link counts when its free field is still offered by the CRM
-// and the sample company has a value under its key.
+// that still hold. The window is also where a wrong API key is corrected, so a
+// CRM or a directory that cannot be reached costs only what it would have
+// offered: one printed line, and nothing of it to link.
 void prepare_links(py::object self) {
     self.attr("presentacioncamposlibre") = "";
     py::list listalibre;
@@ -32,34 +71,33 @@ void prepare_links(py::object self) {
     self.attr("libreForcemanager") = libre;
     py::object crm = self.attr("crmlink");
     if (!crm.is_none()) {
-        for (py::handle descriptor : crm.attr("listalibres")("accounts")) {
-            py::object description = descriptor[py::str("description")];
-            py::list pair;
-            pair.append(description);
-            pair.append(descriptor[py::str("type")]);
-            libre[description] = pair;
+        try {
+            libre = free_fields(crm);
+        } catch (py::error_already_set &error) {
+            if (!error.matches(PyExc_Exception)) throw;
+            print_failure("Sin campos libres del CRM", error);
         }
+        self.attr("libreForcemanager") = libre;
         listalibre = py::list(libre.attr("keys")());
         self.attr("listalibre") = listalibre;
     }
-    py::object sample = mod("firmscout").attr("firmscout")(kSample);
+    py::object sample = py::dict();
+    try {
+        sample = mod("firmscout").attr("firmscout")(kSample);
+    } catch (py::error_already_set &error) {
+        if (!error.matches(PyExc_Exception)) throw;
+        print_failure("Sin datos de la empresa de ejemplo", error);
+    }
     self.attr("jsoneinforma") = sample;
 
     py::object links = self.attr("cvariables")["camposlibres"];
     if (py::len(links) == 0 || blank(links)) return;
     py::object presentation = py::str("");
-    for (py::handle entry : mod("ast").attr("literal_eval")(links)) {
-        py::object parts = entry.attr("split")("|");
-        for (py::handle description : libre.attr("keys")()) {
-            if (!libre[description][py::int_(0)].equal(parts[py::int_(0)])) continue;
-            py::object key = parts[py::int_(2)];
-            if (!voz::truthy(sample.attr("__contains__")(key)) || !voz::truthy(sample[key])) continue;
-            // A free field named by an earlier link is already taken: skip the repeat.
-            if (!voz::truthy(listalibre.attr("__contains__")(description))) continue;
-            py::object line = voz::add(voz::add(description, py::str(" <---> ")), key);
-            presentation = voz::add(presentation, voz::add(line, py::str("\n")));
-            listalibre.attr("remove")(description);
-        }
+    for (py::handle link : applying_links(links, libre, sample)) {
+        py::object description = link[py::int_(0)];
+        py::object line = voz::add(voz::add(description, py::str(" <---> ")), link[py::int_(1)][py::int_(2)]);
+        presentation = voz::add(presentation, voz::add(line, py::str("\n")));
+        listalibre.attr("remove")(description);
     }
     self.attr("presentacioncamposlibre") = presentation;
 }
@@ -80,7 +118,10 @@ void first_run_guide() {
     py::object window = g.attr("Window")(voz::tr("Proceso API"), layout, "keep_on_top"_a = true,
                                          "icon"_a = warning, "auto_close"_a = true,
                                          "auto_close_duration"_a = 10);
-    window.attr("read")();
+    {
+        voz::CloseOnError closing(window);
+        window.attr("read")();
+    }
     window.attr("close")();
     guide_popup(voz::tr("Ejecute callcenter.msi para unir Terminal Android con Windows"),
                 voz::tr("Instale en su terminal Android zizeveRavad"), voz::tr("Proceso zizeveRavad"), 10);
@@ -201,7 +242,50 @@ void popup_notice(py::object first, py::object second) {
                                "auto_close_duration"_a = 2);
 }
 
-// "Ok": false when a credential is empty (the error is shown, nothing saved).
+// The protected form of the typed secret, or None when it cannot be made (the
+// error is shown: its text names the key file and why, never the secret).
+py::object protected_form(py::object secret) {
+    std::string failure;
+    try {
+        return py::str(voz::protect_secret(secret.cast<std::string>()));
+    } catch (py::error_already_set &error) {
+        if (!error.matches(PyExc_Exception)) throw;
+        failure = voz::text_of(error.value());
+    } catch (const std::exception &error) {
+        failure = error.what();
+    }
+    sg().attr("popup_error")(voz::tr("Error"), voz::tr("No se pudo guardar el Client_secret protegido"),
+                             py::str(failure), "keep_on_top"_a = true);
+    return py::none();
+}
+
+struct Option {
+    const char *section;
+    const char *name;
+    py::object value;
+};
+
+// True when the INI parser takes `option` as it stands; otherwise the error
+// names the field and the parser's reason. Checked on a parser of its own, so
+// that a refused value leaves the settings object's parser as it was.
+bool accepted(const Option &option) {
+    py::object scratch = mod("configparser").attr("ConfigParser")();
+    scratch.attr("add_section")(option.section);
+    try {
+        scratch.attr("set")(option.section, option.name, option.value);
+        return true;
+    } catch (py::error_already_set &error) {
+        if (!error.matches(PyExc_Exception)) throw;
+        py::object field = voz::add(voz::add(voz::tr("Valor no admitido en el campo"), py::str(" ")),
+                                    py::str(option.name));
+        sg().attr("popup_error")(voz::tr("Error"), field, py::str(error.value()), "keep_on_top"_a = true);
+        return false;
+    }
+}
+
+// "Ok": false when a value is refused (the error is shown, nothing changed).
+// Every value is made and checked before the first one is set, so a refusal
+// leaves the parser, the value map and the file as they were.
 bool save(py::object self, py::handle values, py::object cidioma, bool android) {
     py::object api_key = values[py::str("api_key")];
     py::object secret = values[py::str("private_key")];
@@ -211,15 +295,23 @@ bool save(py::object self, py::handle values, py::object cidioma, bool android) 
         sg().attr("popup_error")(voz::tr("Error"), message, "keep_on_top"_a = true);
         return false;
     }
-    py::object parser = self.attr("configparser");
+    py::object stored_secret = protected_form(secret);
+    if (stored_secret.is_none()) return false;
     py::object builtins = py::module_::import("builtins");
-    parser.attr("set")("api", "api_key", api_key);
-    parser.attr("set")("api", "private_key", voz::protect_secret(secret.cast<std::string>()));
-    parser.attr("set")("windows", "idioma", cidioma);
     py::object minutes = builtins.attr("int")(values[py::str("-tiempo-")]);
-    parser.attr("set")("windows", "autocierre_tiempo", builtins.attr("str")(minutes));
-    parser.attr("set")("windows", "appandroid", android ? "Si" : "No");
-    parser.attr("set")("api", "camposlibres", self.attr("cvariables")["camposlibres"]);
+    const Option options[] = {
+        {"api", "api_key", api_key},
+        {"api", "private_key", stored_secret},
+        {"windows", "idioma", cidioma},
+        {"windows", "autocierre_tiempo", builtins.attr("str")(minutes)},
+        {"windows", "appandroid", py::str(android ? "Si" : "No")},
+        {"api", "camposlibres", self.attr("cvariables")["camposlibres"]},
+    };
+    for (const Option &option : options) {
+        if (!accepted(option)) return false;
+    }
+    py::object parser = self.attr("configparser");
+    for (const Option &option : options) parser.attr("set")(option.section, option.name, option.value);
     voz::write_ini(parser, self.attr("ficheroini"), py::str("utf-8"));
     py::object cvariables = mod("libquillconfig").attr("actualizar_variables")(self);
     self.attr("cvariables") = cvariables;
@@ -230,6 +322,7 @@ bool save(py::object self, py::handle values, py::object cidioma, bool android) 
 // One build of the window, read until an event leaves it; true ends the call.
 bool run_window(py::object self, py::object &cidioma, bool &android) {
     py::object window = build_window(self, android);
+    voz::CloseOnError closing(window);
     bool lfin = false;
     py::object closed = sg().attr("WINDOW_CLOSED");
     while (true) {

@@ -3,6 +3,7 @@
 // more than one is left. Case and lengths are the interpreter's (str.upper, len).
 #include "firmscout.hpp"
 
+#include "closing.hpp"
 #include "pycall.hpp"
 #include "settings.hpp"
 
@@ -98,6 +99,7 @@ py::object choose(const Links &links) {
 
     py::object window = sg.attr("Window")("Empresa eInforma", layout, "finalize"_a = true,
                                           "keep_on_top"_a = true);
+    voz::CloseOnError closing(window);
     while (true) {
         py::tuple read = window.attr("read")();
         py::object event = read[0];

@@ -66,8 +66,9 @@ def test_preparation_keeps_only_links_that_still_hold(gui, linked):
     linked.inicioconfig()
     assert linked.libreForcemanager == {"CodigoPostal": ["CodigoPostal", "integer"], "NIF": ["NIF", "string"],
                                         "Fax": ["Fax", "string"], "Alta": ["Alta", "date"]}
-    # Newest first, as stored; a case-different, vanished, empty-valued or repeated link adds nothing.
-    assert linked.presentacioncamposlibre == "NIF <---> Cif\nCodigoPostal <---> Codpost\n"
+    # In the text's order; a case-different, vanished or empty-valued link adds nothing, and of two
+    # links of NIF the later applies, as in the record creation.
+    assert linked.presentacioncamposlibre == "CodigoPostal <---> Codpost\nNIF <---> Email\n"
     assert linked.listalibre == ["Fax", "Alta"]
     assert [r.path for r in linked.server.requests if "extrafields" in r.path] == ["/api/v4/extrafields/accounts"]
 
@@ -385,19 +386,35 @@ def test_cancel_keeps_the_value_map_but_not_the_offer(gui, linked):
     assert gui.titled(LINKS)[1].find("-LIBRETEAM-").args == (["CodigoPostal", "NIF", "Alta"],)
 
 
-@pytest.mark.parametrize("description, key", [('Nota "A"', "Cif"), ("Ruta\\1", "Cif"), ("Uno|Dos", "Cif"),
-                                              ("NIF", 'Cif "x"')])
-def test_a_part_that_would_not_read_back_is_refused(gui, linked, description, key):
+@pytest.mark.parametrize("description, kind, key", [
+    ('Nota "A"', "string", "Cif"), ("Ruta\\1", "string", "Cif"), ("Uno|Dos", "string", "Cif"),
+    ("NIF", "string", 'Cif "x"'), ("Tasa %", "string", "Cif"), ("NIF", "string", "100%"),
+    ("Dos\nlineas", "string", "Cif"), ("NIF", "string", "Linea\r"), ("NIF", "str\x00ing", "Cif"),
+    ("Tab\tulado", "string", "Cif"), ("NIF", "string", "Cif\x1f"), ("Borrar\x7f", "string", "Cif"),
+    ("NIF", "string", "Cif\x85"),
+])
+def test_a_part_that_would_not_read_back_is_refused(gui, linked, description, kind, key):
     linked.inicioconfig()
-    linked.listalibre.append(description)
-    linked.libreForcemanager[description] = [description, "string"]
+    if description not in linked.listalibre:
+        linked.listalibre.append(description)
+    linked.libreForcemanager[description] = [description, kind]
     linked.jsoneinforma[key] = "valor"
     gui.script(LINKS, ("-UNIR-", {"-LIBRETEAM-": [description], "-EI-": [key]}), "-aplicar-")
     assert linked.unircamposlibre() == ""
     (error,) = gui.popups
-    assert error.kind == "popup_error" and error.args[0] == "Error"
-    assert error.args[1] == "No se puede unir un campo con comillas, barra invertida o |"
+    assert error.kind == "popup_error" and error.args[:2] == (
+        "Error", "No se puede unir un campo con comillas, barra invertida, |, % o caracteres de control")
+    bad = next(part for part in (description, kind, key) if part not in ("NIF", "string", "Cif"))
+    assert error.args[2] == repr(bad)  # a control character shows as its escape
     assert linked.cvariables["camposlibres"] == "  " and description in linked.listalibre
+
+
+def test_a_part_outside_ascii_is_linked_and_reads_back(gui, linked):
+    linked.inicioconfig()
+    gui.script(LINKS, ("-UNIR-", {"-LIBRETEAM-": ["NIF"], "-EI-": ["Razón Social"]}), "-aplicar-")
+    linked.unircamposlibre()
+    assert gui.popups == []
+    assert ast.literal_eval(linked.cvariables["camposlibres"]) == ("NIF|string|Razón Social",)
 
 
 # ---- theme chooser -------------------------------------------------------------
@@ -443,3 +460,195 @@ def test_theme_chooser_without_a_choice_returns_none_and_saves_nothing(gui, step
     gui.script(THEMES, *steps)
     assert obj.tema() is None
     assert pathlib.Path("config.ini").read_bytes() == before and gui.theme_calls == []
+
+
+# ---- failures ------------------------------------------------------------------
+
+def fails(window):
+    raise RuntimeError("the toolkit failed")
+
+
+def guide(obj):
+    obj.lnuevo = True
+    obj.inicioconfig()
+
+
+def links_window(obj):
+    obj.inicioconfig()
+    obj.unircamposlibre()
+
+
+@pytest.mark.parametrize("title, run", [
+    (TITLE, lambda obj: obj.inicioconfig()),
+    ("Proceso API", guide),
+    (LINKS, links_window),
+    (THEMES, lambda obj: obj.tema()),
+])
+def test_a_window_whose_loop_fails_is_closed(gui, title, run):
+    obj = settings()
+    gui.script(title, fails)
+    with pytest.raises(RuntimeError, match="the toolkit failed"):
+        run(obj)
+    (window,) = gui.titled(title)
+    assert window.closed and window.reads == 1
+
+
+def test_a_failing_link_window_closes_the_settings_window_too(gui, linked):
+    gui.script(TITLE, "-CAMPOS-")
+    gui.script(LINKS, fails)
+    with pytest.raises(RuntimeError):
+        linked.inicioconfig()
+    assert [(w.title, w.closed) for w in gui.windows] == [(TITLE, True), (LINKS, True)]
+
+
+TWO_SAMPLES = {
+    "activities": {"TALV-TECNOLOGIA": [{"name": "TALV TECNOLOGIA SL", "page": "TALV-1"},
+                                       {"name": "TALV TECNOLOGIA NORTE SL", "page": "TALV-2"}]},
+    "companies": {"TALV-1": {"labels": [["CIF", "B1"]]}, "TALV-2": {"labels": [["CIF", "B2"]]}},
+}
+
+
+def test_a_failing_choice_window_is_closed_and_the_settings_window_opens(gui, directory_factory, monkeypatch,
+                                                                         capsys):
+    import webbrowser
+
+    def refuse(*args, **kwargs):
+        raise OSError("no browser")
+
+    directory_factory(TWO_SAMPLES)
+    obj = settings()
+    monkeypatch.setattr(webbrowser, "open", refuse)
+    gui.script("Empresa eInforma", ("verwer", {"-LISTBOX-": ["TALV TECNOLOGIA SL"]}))
+    gui.script(TITLE, "Quit")
+    capsys.readouterr()
+    obj.inicioconfig()
+    choice, window = gui.windows
+    assert choice.title == "Empresa eInforma" and choice.closed and choice.reads == 1
+    assert window.title == TITLE and obj.jsoneinforma == {}
+    assert capsys.readouterr().out == "Sin datos de la empresa de ejemplo: OSError: no browser\n"
+
+
+def unreachable(monkeypatch, variable):
+    """Points an address at a loopback port that nothing listens on."""
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    monkeypatch.setenv(variable, "http://127.0.0.1:%d" % port)
+
+
+def test_first_start_with_the_directory_down_opens_the_window(gui, browser, monkeypatch, capsys, crm_factory):
+    monkeypatch.setenv("LC_ALL", "xx_XX.UTF-8")
+    unreachable(monkeypatch, "VOZTRAMA_DIRECTORY_URL")
+    crm_factory(api_key="nueva-clave", private_key="nuevo-secreto")
+    gui.script(TITLE, "-CAMPOS-", ("Ok", {"api_key": "nueva-clave", "private_key": "nuevo-secreto"}))
+    gui.script(LINKS, ("-UNIR-", {}), "-EXIT-")
+    capsys.readouterr()
+    obj = conf.conf()
+    (line,) = [line for line in capsys.readouterr().out.splitlines() if "translation" not in line]
+    assert line.startswith("Sin datos de la empresa de ejemplo: ConnectionError: ")
+    assert obj.jsoneinforma == {} and obj.presentacioncamposlibre == ""
+    links = gui.titled(LINKS)[0]
+    assert links.find("-EI-").args == ([],)  # nothing to link
+    assert gui.popups_of("popup_error")[0].args == ("Error", "Debe seleccionar una columna en cada tabla")
+    assert stored()["api"]["api_key"] == "nueva-clave" and crmlink.apicrmforce().logged_in
+
+
+def test_settings_window_with_the_crm_down_opens_with_nothing_to_link(gui, linked, capsys):
+    linked.cvariables["camposlibres"] = ' "NIF|string|Cif", '
+    linked.server.stop()
+    gui.script(TITLE, "-CAMPOS-", "Quit")
+    gui.script(LINKS, "-EXIT-")
+    capsys.readouterr()
+    linked.inicioconfig()
+    (line,) = capsys.readouterr().out.splitlines()
+    assert line.startswith("Sin campos libres del CRM: ConnectionError: ")
+    assert linked.libreForcemanager == {} and linked.listalibre == [] and linked.presentacioncamposlibre == ""
+    assert linked.jsoneinforma["Cif"] == "B46111222"  # the directory still answers
+    assert gui.titled(LINKS)[0].find("-LIBRETEAM-").args == ([],)
+    assert all(w.closed for w in gui.windows)
+
+
+def snapshot(obj):
+    parser = obj.configparser
+    return ({section: dict(parser.items(section, raw=True)) for section in parser.sections()},
+            dict(obj.cvariables), pathlib.Path("config.ini").read_bytes())
+
+
+GOOD = {"api_key": "otra-clave", "private_key": "otro-secreto", "-tiempo-": 4}
+
+
+@pytest.mark.parametrize("field, change", [
+    ("api_key", lambda obj, values: values.update(api_key="%")),
+    ("api_key", lambda obj, values: values.update(api_key="clave%1")),
+    ("camposlibres", lambda obj, values: obj.cvariables.update(camposlibres=' "Tasa|string|%", ')),
+])
+def test_ok_with_a_value_the_parser_refuses_changes_nothing(gui, field, change):
+    obj = settings(idioma="es")
+    values = dict(GOOD)
+    change(obj, values)
+    before = snapshot(obj)
+    gui.script(TITLE, ("Ok", values), "Quit")
+    obj.inicioconfig()
+    (error,) = gui.popups
+    assert error.kind == "popup_error" and error.kwargs == {"keep_on_top": True}
+    assert error.args[:2] == ("Error", "Valor no admitido en el campo " + field)
+    assert "interpolation" in error.args[2]
+    assert snapshot(obj) == before
+    (window,) = gui.windows
+    assert window.reads == 2 and window.closed
+
+
+def test_ok_after_a_refused_value_saves_the_retyped_one(gui):
+    obj = settings()
+    gui.script(TITLE, ("Ok", dict(GOOD, api_key="50%")), ("Ok", dict(GOOD, api_key="50%%")))
+    obj.inicioconfig()
+    assert len(gui.popups) == 1
+    parser = stored()
+    assert parser["api"]["api_key"] == "50%" and parser["windows"]["autocierre_tiempo"] == "4"
+    assert obj.cvariables["api_key"] == "50%" and obj.configparser.get("api", "private_key") != "otro-secreto"
+
+
+@pytest.mark.parametrize("untrusted", ["directory", "dangling link"])
+def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, tmp_path, untrusted):
+    obj = settings()
+    key = tmp_path / "xdg" / "voztrama" / "secret.key"
+    key.parent.mkdir(parents=True)
+    if untrusted == "directory":
+        key.mkdir()
+    else:
+        key.symlink_to(tmp_path / "nowhere")
+    before = snapshot(obj)
+
+    def trust_again(window):
+        (key.rmdir if untrusted == "directory" else key.unlink)()
+        return "Ok", GOOD
+
+    gui.script(TITLE, ("Ok", GOOD), trust_again)
+    obj.inicioconfig()
+    (error,) = gui.popups
+    assert error.kind == "popup_error" and error.kwargs == {"keep_on_top": True}
+    assert error.args[:2] == ("Error", "No se pudo guardar el Client_secret protegido")
+    assert error.args[2] and "otro-secreto" not in repr(error.args)  # the error's own text, never the secret
+    (window,) = gui.windows
+    assert window.reads == 2 and window.closed
+    # The first "Ok" changed nothing; the second, with the key folder sound again, saved.
+    assert before[2] != pathlib.Path("config.ini").read_bytes()
+    assert stored()["api"]["api_key"] == "otra-clave"
+    assert conftest.protect("x").startswith(stored()["api"]["private_key"][:10])
+
+
+def test_refused_secret_leaves_everything_as_it_was(gui, tmp_path):
+    obj = settings()
+    (tmp_path / "xdg" / "voztrama" / "secret.key").mkdir(parents=True)
+    before = snapshot(obj)
+    gui.script(TITLE, ("Ok", GOOD), "Quit")
+    obj.inicioconfig()
+    assert len(gui.popups) == 1 and snapshot(obj) == before
+
+
+def test_the_later_of_two_links_of_one_free_field_applies(gui, linked):
+    linked.cvariables["camposlibres"] = ' "NIF|string|Cif",  "Fax|string|Fax",  "NIF|string|Email", '
+    linked.inicioconfig()
+    assert linked.presentacioncamposlibre == "NIF <---> Email\n"
+    assert "NIF" not in linked.listalibre and "Fax" in linked.listalibre
