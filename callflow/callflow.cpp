@@ -3,6 +3,7 @@
 // only when a new account is enriched.
 #include "callflow.hpp"
 
+#include "loading.hpp"
 #include "pycall.hpp"
 
 namespace callflow {
@@ -19,7 +20,7 @@ void open_tab(py::handle url, bool autoraise) { voz::browser_open(url, 2, autora
 
 }  // namespace callflow
 
-PYBIND11_MODULE(callflow, m) {
+VOZ_MODULE(callflow, m) {
     namespace py = pybind11;
     using py::arg;
     m.doc() = "Call handling: caller lookup, new contact window, account and contact creation, web searches.";

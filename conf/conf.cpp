@@ -2,9 +2,11 @@
 // own contents. Nothing else happens on import.
 #include "conf.hpp"
 
+#include "loading.hpp"
+
 namespace py = pybind11;
 
-PYBIND11_MODULE(conf, m) {
+VOZ_MODULE(conf, m) {
     for (const char *name : {"configparser", "gettext", "os", "locale", "webbrowser"})
         m.attr(name) = py::module_::import(name);
     m.attr("sg") = py::module_::import("PySimpleGUI");

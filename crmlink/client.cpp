@@ -1,5 +1,6 @@
-// The CRM client: log-in, the generic request and the entity operations. No HTTP
-// status is ever looked at; every reply body is decoded as JSON and handed back.
+// The CRM client: log-in, the generic request and the entity operations. Every
+// reply body is decoded as JSON and handed back; the one HTTP status looked at is
+// the service's "session expired" answer, on which the client logs in again.
 #include "crmlink.hpp"
 
 #include "pycall.hpp"
@@ -66,25 +67,48 @@ py::object login(py::object self, py::object username, py::object password) {
     return py::bool_(true);
 }
 
+// Sends one request with the client's headers as they are now.
+py::object send(py::object self, const std::string &verb, py::object entity, py::object entityId,
+                py::object params, py::object data) {
+    py::object requests = mod("requests");
+    py::object headers = self.attr("headers");
+    py::object base = self.attr("base_url");
+    if (verb == "get") {
+        py::object address = voz::truthy(entityId) ? join({base, entity, entityId}) : join({base, entity});
+        return requests.attr("get")(address, "headers"_a = headers, "params"_a = params);
+    }
+    if (verb == "post")
+        return requests.attr("post")(join({base, entity}), "headers"_a = headers,
+                                     "data"_a = mod("json").attr("dumps")(data));
+    if (verb == "put")
+        return requests.attr("put")(join({base, entity, entityId}), "headers"_a = headers,
+                                    "data"_a = mod("json").attr("dumps")(data));
+    throw py::value_error("método HTTP no admitido: " + verb);
+}
+
+// The service ends a session after a while and then answers 401 with
+// {"code": "2", "error": "expired token."}; its own clients log in again on it.
+bool session_expired(py::object reply) {
+    if (!py::object(reply.attr("status_code")).equal(py::int_(401))) return false;
+    py::object body;
+    try {
+        body = reply.attr("json")();
+    } catch (py::error_already_set &e) {
+        if (!e.matches(PyExc_ValueError)) throw;
+        return false;  // not JSON: decoded again, and failing, by the caller
+    }
+    return PyDict_CheckExact(body.ptr()) && py::object(body.attr("get")("code")).equal(py::str("2"));
+}
+
 py::object request(py::object self, py::object entity, py::object method, py::object entityId,
                    py::object params, py::object data) {
     if (!voz::truthy(self.attr("logged_in"))) self.attr("login")();
     const std::string verb = method.attr("lower")().cast<std::string>();
-    py::object requests = mod("requests");
-    py::object headers = self.attr("headers");
-    py::object base = self.attr("base_url");
-    py::object reply;
-    if (verb == "get") {
-        py::object address = voz::truthy(entityId) ? join({base, entity, entityId}) : join({base, entity});
-        reply = requests.attr("get")(address, "headers"_a = headers, "params"_a = params);
-    } else if (verb == "post") {
-        reply = requests.attr("post")(join({base, entity}), "headers"_a = headers,
-                                      "data"_a = mod("json").attr("dumps")(data));
-    } else if (verb == "put") {
-        reply = requests.attr("put")(join({base, entity, entityId}), "headers"_a = headers,
-                                     "data"_a = mod("json").attr("dumps")(data));
-    } else {
-        throw py::value_error("método HTTP no admitido: " + verb);
+    py::object reply = send(self, verb, entity, entityId, params, data);
+    if (session_expired(reply)) {
+        // Once only: a second refusal is handed back like any other reply.
+        self.attr("login")();
+        reply = send(self, verb, entity, entityId, params, data);
     }
     return reply.attr("json")();
 }

@@ -2,9 +2,11 @@
 // own reader of the credentials in config.ini.
 #include "crmlink.hpp"
 
+#include "loading.hpp"
+
 namespace py = pybind11;
 
-PYBIND11_MODULE(crmlink, m) {
+VOZ_MODULE(crmlink, m) {
     m.attr("requests") = py::module_::import("requests");
     m.attr("json") = py::module_::import("json");
     m.attr("configparser") = py::module_::import("configparser");

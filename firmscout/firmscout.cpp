@@ -1,6 +1,7 @@
 // Module firmscout: the packages bound at load, in their order, then the functions.
 #include "firmscout.hpp"
 
+#include "loading.hpp"
 #include "pycall.hpp"
 
 namespace firmscout {
@@ -11,7 +12,7 @@ py::object mod(const char *name) { return voz::module_attr("firmscout", name); }
 
 namespace py = pybind11;
 
-PYBIND11_MODULE(firmscout, m) {
+VOZ_MODULE(firmscout, m) {
     m.attr("BeautifulSoup") = py::module_::import("bs4").attr("BeautifulSoup");
     m.attr("requests_html") = py::module_::import("requests_html");
     m.attr("sg") = py::module_::import("PySimpleGUI");

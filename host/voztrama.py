@@ -5,13 +5,18 @@ incoming call to the call handling.
 
 Run in the folder whose config.ini holds the settings. The numbers given on the
 command line are handled first, then those read from standard input, one a
-line. A click on the tray icon opens its menu: the settings window, the theme
-chooser, "About..." and "Salir". The program ends when its input ends or when
-"Salir" is chosen. The words "s" (silent self-update), "t" and "test" are
-start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
-update server, the program first updates itself from it.
+line (blank ones skipped; a line that is not text is reported and skipped). A
+click on the tray icon opens its menu, in the interface language: the settings
+window, the theme chooser, "About..." and "Salir". The program ends when its
+input ends or when "Salir" is chosen. A call that fails is shown in a tray
+notice and the next one is handled. The words "s" (silent self-update), "t"
+and "test" are start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
+update server, the program first updates itself from it. A CRM that refuses the
+credentials at start-up sends the user to the settings window; one that cannot
+be used ends the program with status 1.
 """
 
+import builtins
 import os
 import pathlib
 import queue
@@ -21,6 +26,8 @@ import sys
 import threading
 import traceback
 import webbrowser
+
+import requests
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 for _folder in (ROOT / "stand-ins", pathlib.Path(os.environ.get("VOZTRAMA_BUNDLE", ROOT / "build" / "bundle"))):
@@ -38,7 +45,7 @@ APP_VERSION = "1.0"
 
 FLAGS = ("s", "t", "test")
 MENU_SETTINGS, MENU_THEME, MENU_ABOUT, MENU_QUIT = "Configuración", "Tema", "About...", "Salir"
-MENU = ["", [MENU_SETTINGS, MENU_THEME, MENU_ABOUT, "---", MENU_QUIT]]
+MENU_ENTRIES = [MENU_SETTINGS, MENU_THEME, MENU_ABOUT, "---", MENU_QUIT]
 END = object()  # standard input has ended
 POLL_MS = 200
 
@@ -51,27 +58,69 @@ class Voztrama:
         if os.environ.get("VOZTRAMA_UPDATE_HOST"):
             libquillconfig.update(APP_NAME, APP_VERSION)  # may end the process
         self.variable = conf.conf()
-        self.variable.crmlink = crmlink.apicrmforce()
-        self.tray = sg.SystemTray(menu=MENU, tooltip="Voztrama")
+        self.tray = None
+        self.variable.crmlink = self.client()
+        # The settings installed the interface language: the menu's entries are shown in it.
+        self.entries = {translated(entry): entry for entry in MENU_ENTRIES}
+        self.tray = sg.SystemTray(menu=["", list(self.entries)], tooltip="Voztrama")
+
+    def client(self):
+        """The CRM client. A refused log-in sends the user to the settings window, then the
+        client is built again with what was saved; a CRM out of reach ends the program."""
+        while True:
+            try:
+                return crmlink.apicrmforce()
+            except KeyError as error:
+                if error.args != ("token",):  # a log-in answer without a session: the CRM refused it
+                    raise
+            except requests.RequestException as error:
+                crm_out_of_reach(error)
+            self.correct_credentials()
+
+    def correct_credentials(self):
+        """Tells the user the credentials were refused and opens the settings window; ends the
+        program when they come back unchanged."""
+        before = credentials_of(self.variable)
+        sg.popup_error(translated("Error"), translated("El CRM no acepta la clave API o el secreto: "
+                                                       "corrija los datos API"))
+        self.variable.inicioconfig()
+        if credentials_of(self.variable) == before:
+            fail("El CRM no acepta la clave API o el secreto, y no se han cambiado")
 
     def call(self, number):
-        """Handles one incoming call; a failure is reported and the host goes on."""
-        self.guarded(callflow.buscateam, "la llamada de " + number, self, number, self.tray)
+        """Handles one incoming call; a failure is shown and the host goes on."""
+        try:
+            self.guarded(callflow.buscateam, "la llamada de " + number, translated("Telefono ") + number,
+                         self, number, self.tray)
+        except SystemExit:
+            # The CRM client ends the program on an answer it cannot use: say so first.
+            sg.popup_error(translated("Error"), translated("Respuesta inesperada del CRM: el programa termina") +
+                           "\n" + translated("Telefono ") + number)
+            raise
 
-    def menu(self, entry):
+    def menu(self, event):
+        entry = self.entries.get(event)
         actions = {MENU_SETTINGS: self.variable.inicioconfig, MENU_THEME: self.variable.tema,
                    MENU_ABOUT: conf.Acercade}
         if entry in actions:
-            self.guarded(actions[entry], entry)
+            self.guarded(actions[entry], entry, event)
 
-    @staticmethod
-    def guarded(action, what, *args):
+    def guarded(self, action, what, shown, *args):
+        """Runs `action`; a failure is printed in full and shown to the user as `shown` and a one-line reason."""
         # Exception, not BaseException: the exit requests of the modules still end the program.
         try:
             action(*args)
-        except Exception:
+        except Exception as error:
             print("Error en %s:" % what, file=sys.stderr)
             traceback.print_exc()
+            self.notify(translated("Error"), shown + "\n" + reason_of(error))
+
+    def notify(self, title, message):
+        """A tray notice, or an error popup while there is no tray."""
+        if self.tray is None:
+            sg.popup_error(title, message)
+        else:
+            self.tray.show_message(title, message)
 
     def run(self, numbers, stream):
         """Handles `numbers`, then the lines of `stream`, until the input ends or "Salir"."""
@@ -82,7 +131,7 @@ class Voztrama:
         try:
             while True:
                 event = self.tray.read(timeout=POLL_MS)
-                if event is None or event == MENU_QUIT:
+                if event is None or self.entries.get(event) == MENU_QUIT:
                     return
                 self.menu(event)
                 while not calls.empty():
@@ -95,15 +144,73 @@ class Voztrama:
 
 
 def read_lines(stream, calls):
-    """Puts every number of `stream` (one a line, blank lines skipped) on `calls`, then END."""
-    for line in stream:
-        if line.strip():
-            calls.put(line.strip())
-    calls.put(END)
+    """Puts every number of `stream` (one a line, blank lines skipped) on `calls`, then END,
+    whatever the input holds."""
+    try:
+        for line in text_lines(stream):
+            if line.strip():
+                calls.put(line.strip())
+    except Exception as error:
+        print("Error leyendo la entrada: %s" % reason_of(error), file=sys.stderr)
+    finally:
+        calls.put(END)
+
+
+def text_lines(stream):
+    """The lines of `stream` as text. Each line is decoded on its own, so one that is not
+    text in the stream's encoding is reported and skipped, and the others still count."""
+    raw = getattr(stream, "buffer", None)
+    if raw is None:
+        yield from stream
+        return
+    for data in raw:
+        try:
+            yield data.decode(stream.encoding)
+        except UnicodeDecodeError:
+            print("Línea de la entrada descartada, no es texto %s: %r" % (stream.encoding, data),
+                  file=sys.stderr)
 
 
 def numbers_of(argv):
-    return [a for a in argv[1:] if a.lower() not in FLAGS]
+    """The numbers of the command line: the arguments that are neither flags nor blank."""
+    return [a.strip() for a in argv[1:] if a.strip() and a.lower() not in FLAGS]
+
+
+def translated(text):
+    """`text` in the interface language, through the `_` that the settings installed."""
+    translate = getattr(builtins, "_", None)
+    return translate(text) if callable(translate) else text
+
+
+def reason_of(error):
+    """A one-line reason for `error`: the system's own words when the network failed
+    (connection refused, unknown host), else the error's kind and first line."""
+    seen, cause = set(), error
+    while cause is not None and id(cause) not in seen:
+        if isinstance(cause, OSError) and cause.strerror:
+            return cause.strerror
+        seen.add(id(cause))
+        cause = cause.__cause__ or cause.__context__
+    lines = str(error).strip().splitlines()
+    return type(error).__name__ + (": " + lines[0][:200] if lines else "")
+
+
+def crm_out_of_reach(error):
+    """Ends the program on a CRM that cannot be used at start-up, naming its address and why."""
+    address = error.request.url if error.request is not None else os.environ.get("VOZTRAMA_CRM_API_URL", "?")
+    reason = reason_of(error)
+    sg.popup_error(translated("Error"), translated("El CRM no está disponible") + "\n" + address + "\n" + reason)
+    fail("El CRM no está disponible en %s: %s" % (address, reason))
+
+
+def credentials_of(settings):
+    return settings.cvariables["api_key"], settings.cvariables["private_key"]
+
+
+def fail(line):
+    """Ends the program with status 1 after one line on standard error."""
+    print(line, file=sys.stderr)
+    raise SystemExit(1)
 
 
 def opens_web_pages(browser):

@@ -1,9 +1,11 @@
 // Module libquillconfig: what loading imports, then the members in their order.
 #include "libquillconfig.hpp"
 
+#include "loading.hpp"
+
 namespace py = pybind11;
 
-PYBIND11_MODULE(libquillconfig, m) {
+VOZ_MODULE(libquillconfig, m) {
     // PySimpleGUI and psutil are outside packages: a missing one fails the import.
     m.attr("configparser") = py::module_::import("configparser");
     m.attr("os") = py::module_::import("os");

@@ -10,16 +10,27 @@
 Everything lives under /api/v4:
 
     POST /login                {"username": key, "password": secret} -> {"token": ...}
-    GET  /<entity>[?where=..]  list of records, filtered by `where`
+    GET  /<entity>[?where=..]  one page of the records that `where` lets through
     GET  /<entity>/<id>        one record
     POST /<entity>             store the body object with a new integer id
+                               -> {"Message": "entity created", "id": N}
     PUT  /<entity>/<id>        merge the body object into the record
+                               -> {"Message": "entity updated"}
     GET  /extrafields/<entity> free-field descriptors of an entity
     GET  /hooks, POST /hook    web hooks (the list is plural, the creation singular)
 
 Every path but /login wants the header X-Session-Key holding a token that
 /login issued. Errors are answered with a JSON object {"code": .., "message": ..}
 and the HTTP status, as the real service does.
+
+Sessions: with `session_lifetime` (seconds) a token stops working that long
+after its log-in, and `expire_sessions()` ends every session issued so far. A
+request with an ended session is answered 401 {"code": "2", "error": "expired
+token."}, the answer on which the real service's clients log in again.
+
+Pages: a list holds at most `pageSize` records (50 unless the query asks for
+another number), page `page` of the matches counted from 0; past the last page
+the list is empty.
 
 The `where` filter language: comparisons  field='literal'  joined by OR (any
 case), blanks allowed around everything; inside a literal '' stands for one
@@ -50,6 +61,7 @@ import json
 import re
 import secrets
 import threading
+import time
 
 from simulators import LoopbackServer, Reply
 
@@ -59,6 +71,8 @@ API_PREFIX = "/api/v4"
 DEFAULT_ENTITIES = ("accounts", "activities", "calendar", "contacts", "opportunities",
                     "products", "rates", "salesorders", "users", "hooks")
 FIRST_ID = 100
+PAGE_SIZE = 50
+EXPIRED = {"code": "2", "error": "expired token."}
 
 WEB_PAGE = """<!DOCTYPE html>
 <html lang="es"><head><meta charset="utf-8"><title>Forcemanager (local)</title></head>
@@ -133,11 +147,14 @@ def _load_seed(seed):
 class CrmServer(LoopbackServer):
     """The local CRM service; not started until `start()` (or `with`)."""
 
-    def __init__(self, api_key="k", private_key="s", seed=None, host="127.0.0.1", port=0):
+    def __init__(self, api_key="k", private_key="s", seed=None, host="127.0.0.1", port=0,
+                 session_lifetime=None):
         super().__init__(host, port)
         self.api_key = api_key
         self.private_key = private_key
+        self.session_lifetime = session_lifetime
         self.tokens = set()
+        self._ends = {}  # token -> the monotonic time its session ends (None: never)
         self.reply_override = None
         data = _load_seed(seed)
         self.extrafields = data.pop("extrafields", {})
@@ -174,8 +191,11 @@ class CrmServer(LoopbackServer):
         method = request.method
         if parts == ["login"]:
             return self._login(request) if method == "POST" else _error(405, "method not allowed")
-        if request.headers.get("X-Session-Key") not in self.tokens:
+        token = request.headers.get("X-Session-Key")
+        if token not in self.tokens:
             return _error(401, "invalid or missing session key")
+        if self._ended(token):
+            return Reply.json(401, EXPIRED)
         if parts[0] == "extrafields":
             return self._extrafields(method, parts)
         entity = "hooks" if parts[0] == "hook" and method == "POST" else parts[0]
@@ -224,18 +244,37 @@ class CrmServer(LoopbackServer):
         if body.get("username") != self.api_key or body.get("password") != self.private_key:
             return _error(401, "invalid credentials")
         token = secrets.token_hex(16)
-        self.tokens.add(token)
+        with self._data_lock:
+            self.tokens.add(token)
+            lifetime = self.session_lifetime
+            self._ends[token] = None if lifetime is None else time.monotonic() + lifetime
         return Reply.json(200, {"token": token})
 
+    def expire_sessions(self):
+        """Ends every session issued so far, as the real service does after a while."""
+        with self._data_lock:
+            self._ends = dict.fromkeys(self._ends, float("-inf"))
+
+    def _ended(self, token):
+        with self._data_lock:
+            end = self._ends.get(token)
+        return end is not None and time.monotonic() >= end
+
     def _list(self, entity, query):
-        rows = self.records[entity]
-        if "where" not in query:
-            return Reply.json(200, rows)
         try:
-            comparisons = parse_where(query["where"])
-        except WhereError as exc:
-            return _error(400, "invalid where filter: %s" % exc)
-        return Reply.json(200, [r for r in rows if isinstance(r, dict) and matches(r, comparisons)])
+            page, size = (int(query.get(name, default)) for name, default in (("page", 0), ("pageSize", PAGE_SIZE)))
+        except ValueError:
+            return _error(400, "page and pageSize must be whole numbers")
+        if page < 0 or size < 1:
+            return _error(400, "page counts from 0 and pageSize from 1")
+        rows = self.records[entity]
+        if "where" in query:
+            try:
+                comparisons = parse_where(query["where"])
+            except WhereError as exc:
+                return _error(400, "invalid where filter: %s" % exc)
+            rows = [r for r in rows if isinstance(r, dict) and matches(r, comparisons)]
+        return Reply.json(200, rows[page * size:(page + 1) * size])
 
     def _find(self, entity, ident):
         for record in self.records[entity]:
@@ -251,14 +290,14 @@ class CrmServer(LoopbackServer):
         record.update((k, v) for k, v in body.items() if k != "id")
         self._next_id[entity] += 1
         self.records[entity].append(record)
-        return Reply.json(200, record)
+        return Reply.json(200, {"Message": "entity created", "id": record["id"]})
 
     def _change(self, record, raw):
         body = _object_body(raw)
         if isinstance(body, Reply):
             return body
         record.update((k, v) for k, v in body.items() if k != "id")
-        return Reply.json(200, record)
+        return Reply.json(200, {"Message": "entity updated"})
 
     def _extrafields(self, method, parts):
         if method != "GET":
@@ -285,9 +324,10 @@ def main(argv=None):
     parser.add_argument("--api-key", required=True)
     parser.add_argument("--private-key", required=True)
     parser.add_argument("--seed", help="JSON file of records to serve")
+    parser.add_argument("--session-lifetime", type=float, help="seconds a session lasts (default: for ever)")
     args = parser.parse_args(argv)
     srv = CrmServer(api_key=args.api_key, private_key=args.private_key, seed=args.seed,
-                    port=args.port).start()
+                    port=args.port, session_lifetime=args.session_lifetime).start()
     print("api:", srv.api_url, flush=True)
     print("web:", srv.web_url, flush=True)
     srv.serve_until_interrupted()

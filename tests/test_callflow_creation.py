@@ -88,7 +88,7 @@ def test_new_account_and_contact_enriched_from_the_directory(crm_dir):
     assert crm_dir.browser.opened == [
         {"url": crm_dir.web_url + page, "new": 2, "autoraise": True, "via": "open"}
         for page in ("companies/100", "contacts/100")]
-    assert account["id"] == 100 and account["name"] == "ALFA SOLAR" and contact["accountId"] == 100
+    assert account == contact == {"Message": "entity created", "id": 100}  # the CRM's replies, as they came
     assert not crm_dir.gui.popups
 
 
@@ -148,7 +148,7 @@ def test_without_company_the_name_stands_for_it(crm_dir, nombre, apellidos, name
         pages.append("contacts/100")
     assert not crm_dir.directory.requests and not sent(crm_dir, "PUT")
     assert crm_dir.browser.urls == [crm_dir.web_url + p for p in pages]
-    assert account["name"] == name
+    assert account == {"Message": "entity created", "id": 100}
 
 
 @pytest.mark.parametrize("email, sent_as", [("ana@alfa.es", "ana@alfa.es"), ("ana.alfa", "ana.alfa"),

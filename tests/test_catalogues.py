@@ -25,6 +25,10 @@ def default_support_phone():
 KNOWN = [
     # CRM client's error popup
     "ERROR", "Necesito los datos API para seguir ",
+    # the host program: its tray menu and its messages on a failing CRM
+    "Configuración", "Tema", "Salir", "El CRM no está disponible",
+    "El CRM no acepta la clave API o el secreto: corrija los datos API",
+    "Respuesta inesperada del CRM: el programa termina",
     # call handling: tray notice, new contact window, creation
     "Verificando", "Telefono ", "PULSE Redes Busqueda adicional", " no encontrado", "CONTACTO",
     "Nombre:", "Apellidos:", "Email:", "EMPRESA VINCULADA", "Empresa:", "Cancelar", "OK",

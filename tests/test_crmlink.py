@@ -229,12 +229,12 @@ def test_each_operation_sends_one_request(client, crm, call, method, path, query
 
 def test_replies_come_back_decoded_even_errors(client, crm):
     made = client.nuevo("accounts", {"name": "Nueva"})
-    assert made == {"name": "Nueva", "id": made["id"]} and isinstance(made["id"], int)
-    assert client.info("accounts", made["id"]) == made
+    assert made == {"Message": "entity created", "id": made["id"]} and isinstance(made["id"], int)
+    assert client.info("accounts", made["id"]) == {"id": made["id"], "name": "Nueva"}
     error = client.info("accounts", 999999)
     assert isinstance(error, dict) and "id" not in error
-    changed = client.update("accounts", account_id=made["id"], data={"city": "LEÓN"})
-    assert changed["city"] == "LEÓN"
+    assert client.update("accounts", account_id=made["id"], data={"city": "LEÓN"}) == {"Message": "entity updated"}
+    assert client.info("accounts", made["id"])["city"] == "LEÓN"
 
 
 def test_nuevo_prints_one_empty_line(client, capsys):
@@ -326,3 +326,60 @@ def test_request_logs_in_first_when_not_logged_in(client, crm):
     client.logged_in = False
     client.Lista("contacts")
     assert [r.path for r in crm.requests] == ["/api/v4/login", "/api/v4/contacts"]
+
+
+EXPIRED = (401, '{"code": "2", "error": "expired token."}')
+
+
+@pytest.fixture
+def known(crm_factory):
+    """A client of a CRM that knows one account with the phone 600."""
+    server = crm_factory({"accounts": [{"id": 1, "phone": "600"}, {"id": 2, "phone": "700"}]})
+    credentials()
+    made = crmlink.apicrmforce()
+    server.requests.clear()
+    return made, server
+
+
+def test_an_expired_session_is_renewed_once_and_the_lookup_repeated(known):
+    client, crm = known
+    assert [a["id"] for a in client.Lista("accounts", where="phone='600'")] == [1]
+    old = client.fm_token
+    crm.expire_sessions()
+    assert [a["id"] for a in client.Lista("accounts", where="phone='600'")] == [1]
+    assert [(r.method, r.path) for r in crm.requests] == [("GET", "/api/v4/accounts"), ("GET", "/api/v4/accounts"),
+                                                         ("POST", "/api/v4/login"), ("GET", "/api/v4/accounts")]
+    assert crm.requests[-1].query == {"where": "phone='600'"}
+    assert client.fm_token != old and crm.requests[-1].headers["X-Session-Key"] == client.fm_token
+    assert list(client.headers) == ["Accept", "Content-Type", "X-Session-Key"]
+
+
+def test_a_record_sent_on_an_expired_session_is_stored_once(known):
+    client, crm = known
+    crm.expire_sessions()
+    made = client.nuevo("accounts", {"name": "Nueva"})
+    assert [r["name"] for r in crm.records["accounts"] if "name" in r] == ["Nueva"]
+    assert made["id"] == crm.records["accounts"][-1]["id"]
+
+
+@pytest.mark.parametrize("answers, logins, failure, out", [
+    pytest.param([EXPIRED, EXPIRED], 1, SystemExit, "Error en el Query\n", id="refused-twice"),
+    pytest.param([(401, '{"code": 401, "message": "invalid or missing session key"}')], 0, SystemExit,
+                 "Error en el Query\n", id="other-refusal"),
+    pytest.param([(401, "<html>no</html>")], 0, ValueError, "", id="not-json"),
+])
+def test_other_refusals_go_on_as_before(known, capsys, answers, logins, failure, out):
+    client, crm = known
+    crm.reply_override = lambda request: answers.pop(0) if answers and request.path.endswith("/accounts") else None
+    with pytest.raises(failure):
+        client.Lista("accounts", where="phone='600'")
+    assert len([r for r in crm.requests if r.path.endswith("/login")]) == logins
+    assert capsys.readouterr().out == out
+
+
+def test_a_refused_new_log_in_propagates(known):
+    client, crm = known
+    crm.expire_sessions()
+    crm.private_key = "changed"
+    with pytest.raises(KeyError, match="token"):
+        client.Lista("accounts", where="phone='600'")

@@ -98,19 +98,68 @@ def test_each_login_issues_a_working_token(crm):
     assert a.get(crm.api_url + "/accounts").status_code == b.get(crm.api_url + "/accounts").status_code == 200
 
 
+@pytest.mark.parametrize("lifetime, ended", [(None, False), (3600, False), (0, True)])
+def test_sessions_end_after_their_lifetime(lifetime, ended):
+    with CrmServer(api_key="k", private_key="s", seed=SEED, session_lifetime=lifetime) as srv:
+        r = session_for(srv).get(srv.api_url + "/accounts")
+        if ended:
+            assert (r.status_code, r.json()) == (401, {"code": "2", "error": "expired token."})
+        else:
+            assert r.status_code == 200 and isinstance(r.json(), list)
+
+
+def test_expired_sessions_answer_so_and_a_new_log_in_works(crm):
+    old = session_for(crm)
+    crm.expire_sessions()
+    for method, path in [("GET", "/accounts"), ("GET", "/extrafields/accounts"), ("POST", "/accounts")]:
+        r = old.request(method, crm.api_url + path, data="{}")
+        assert (r.status_code, r.json()) == (401, {"code": "2", "error": "expired token."}), path
+    assert session_for(crm).get(crm.api_url + "/accounts").status_code == 200
+
+
 # -- records -----------------------------------------------------------------
+
+@pytest.fixture
+def many():
+    """120 accounts, every third one with the phone 600."""
+    seed = {"accounts": [{"id": i, "phone": "600" if i % 3 == 0 else str(i)} for i in range(1, 121)]}
+    with CrmServer(api_key="k", private_key="s", seed=seed) as srv:
+        yield srv
+
+
+@pytest.mark.parametrize("params, ids", [
+    ({}, list(range(1, 51))),
+    ({"page": "0"}, list(range(1, 51))),
+    ({"page": "2"}, list(range(101, 121))),
+    ({"page": "3"}, []),
+    ({"pageSize": "7", "page": "1"}, list(range(8, 15))),
+    ({"where": "phone='600'"}, list(range(3, 121, 3))),
+    ({"where": "phone='600'", "pageSize": "30", "page": "1"}, list(range(93, 121, 3))),
+])
+def test_lists_come_in_pages(many, params, ids):
+    r = session_for(many).get(many.api_url + "/accounts", params=params)
+    assert r.status_code == 200 and [a["id"] for a in r.json()] == ids
+
+
+@pytest.mark.parametrize("params", [{"page": "-1"}, {"page": "uno"}, {"pageSize": "0"}])
+def test_bad_page_answers_error_object(many, params):
+    r = session_for(many).get(many.api_url + "/accounts", params=params)
+    assert r.status_code == 400 and "message" in r.json()
+
 
 def test_post_put_get_records(crm):
     s = session_for(crm)
     first = s.post(crm.api_url + "/accounts", data=json.dumps({"name": "NUEVA SL", "id": 5})).json()
     second = s.post(crm.api_url + "/accounts", data=json.dumps({"name": "OTRA SL"})).json()
     contact = s.post(crm.api_url + "/contacts", data=json.dumps({"firstName": "Ana"})).json()
-    assert (first, second["id"], contact["id"]) == ({"id": 100, "name": "NUEVA SL"}, 101, 100)
+    assert first == {"Message": "entity created", "id": 100}    # the real shape, not the record
+    assert (second["id"], contact["id"]) == (101, 100)
+    assert s.get(crm.api_url + "/accounts/100").json() == {"id": 100, "name": "NUEVA SL"}
 
     r = s.put(crm.api_url + "/accounts/100", data=json.dumps({"city": "MADRID", "Z_NIF": "B1"}))
-    assert r.json() == {"id": 100, "name": "NUEVA SL", "city": "MADRID", "Z_NIF": "B1"}
-    assert s.get(crm.api_url + "/accounts/100").json() == r.json()
-    assert crm.records["accounts"][-2] == r.json()
+    assert r.json() == {"Message": "entity updated"}
+    stored = {"id": 100, "name": "NUEVA SL", "city": "MADRID", "Z_NIF": "B1"}
+    assert s.get(crm.api_url + "/accounts/100").json() == stored == crm.records["accounts"][-2]
 
     for method, path, body in [("PUT", "/accounts/999", "{}"), ("PUT", "/accounts/None", "{}"),
                                ("GET", "/accounts/999", None), ("GET", "/contacts/0", None)]:
@@ -133,10 +182,11 @@ def test_extrafields_hooks_products(crm):
     fields = s.get(crm.api_url + "/extrafields/accounts").json()
     assert [(f["description"], f["type"]) for f in fields] == [
         ("CodigoPostal", "integer"), ("FechaAlta", "date"), ("NIF", "string")]
-    hook = s.post(crm.api_url + "/hook", data=json.dumps({"action": "a", "entity": "e", "name": "n", "url": "u"})).json()
-    assert hook["id"] == 100 and s.get(crm.api_url + "/hooks").json()[-1] == hook
-    product = s.post(crm.api_url + "/products", data=json.dumps({"model": "X1"})).json()
-    assert crm.records["products"] == [product] and product["model"] == "X1"
+    hook = {"action": "a", "entity": "e", "name": "n", "url": "u"}
+    assert s.post(crm.api_url + "/hook", data=json.dumps(hook)).json()["id"] == 100
+    assert s.get(crm.api_url + "/hooks").json()[-1] == dict(hook, id=100)
+    assert s.post(crm.api_url + "/products", data=json.dumps({"model": "X1"})).json()["id"] == 100
+    assert crm.records["products"] == [{"id": 100, "model": "X1"}]
 
 
 def test_requests_recorded(crm):
@@ -164,7 +214,7 @@ def test_reply_override(crm):
 def test_web_page_and_command_line(tmp_path):
     import subprocess
     proc = subprocess.Popen([sys.executable, "-m", "simulators.crm", "--port", "0", "--api-key", "K",
-                             "--private-key", "S", "--seed", str(SEED)],
+                             "--private-key", "S", "--seed", str(SEED), "--session-lifetime", "3600"],
                             cwd=ROOT, stdout=subprocess.PIPE, text=True)
     try:
         api = proc.stdout.readline().split()[-1]
