@@ -3,22 +3,6 @@
 // only when a new account is enriched.
 #include "callflow.hpp"
 
-#include "pycall.hpp"
-
-namespace callflow {
-
-py::object mod(const char *name) { return voz::module_attr("callflow", name); }
-
-py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
-
-py::object without_blanks(py::handle telefono) {
-    return telefono.attr("replace")(" ", "");
-}
-
-void open_tab(py::handle url, bool autoraise) { voz::browser_open(url, 2, autoraise); }
-
-}  // namespace callflow
-
 PYBIND11_MODULE(callflow, m) {
     namespace py = pybind11;
     using py::arg;

@@ -1,17 +1,10 @@
 // Module firmscout: the packages bound at load, in their order, then the functions.
 #include "firmscout.hpp"
 
-#include "pycall.hpp"
-
-namespace firmscout {
-
-py::object mod(const char *name) { return voz::module_attr("firmscout", name); }
-
-}  // namespace firmscout
-
 namespace py = pybind11;
 
 PYBIND11_MODULE(firmscout, m) {
+    m.doc() = "The company-directory lookup: the page fetch, the company search with its choice window, the company page.";
     m.attr("BeautifulSoup") = py::module_::import("bs4").attr("BeautifulSoup");
     m.attr("requests_html") = py::module_::import("requests_html");
     m.attr("sg") = py::module_::import("PySimpleGUI");

@@ -7,7 +7,8 @@
 namespace firmscout {
 namespace py = pybind11;
 
-// The module's contents bound at load, looked up at call time (tests replace them).
+// `firmscout.<name>` looked up now: what the module bound at load, which the host
+// and the tests may replace (bound.cpp).
 py::object mod(const char *name);
 
 // Function `get_request` (fetch.cpp).

@@ -9,6 +9,10 @@
 namespace libquillconfig {
 namespace py = pybind11;
 
+// `libquillconfig.<name>` looked up now: what the module bound at load, which the
+// host and the tests may replace (bound.cpp).
+py::object mod(const char *name);
+
 // Class `FtpUploadTracker`, the download progress tracker (tracker.cpp).
 void define_tracker(py::module_ &m);
 
