@@ -14,10 +14,19 @@ py::object checked(PyObject *result) {
     return py::reinterpret_steal<py::object>(result);
 }
 
+// The module `name`: the one sys.modules holds, imported only when it holds none
+// (what an import statement gives, without the import machinery's cost).
+py::object loaded_module(const char *name) {
+    PyObject *found = PyImport_GetModule(py::str(name).ptr());
+    if (found) return py::reinterpret_steal<py::object>(found);
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return py::module_::import(name);
+}
+
 }  // namespace
 
 py::object tr(py::handle text) {
-    py::object translate = py::getattr(py::module_::import("builtins"), "_", py::none());
+    py::object translate = py::getattr(loaded_module("builtins"), "_", py::none());
     if (translate.is_none() || !PyCallable_Check(translate.ptr()))
         return py::reinterpret_borrow<py::object>(text);
     return translate(text);
@@ -28,7 +37,7 @@ py::object tr(const std::string &text) { return tr(py::str(text)); }
 py::object builtin(const char *name) { return module_attr("builtins", name); }
 
 py::object module_attr(const char *module, const char *name) {
-    return py::module_::import(module).attr(name);
+    return loaded_module(module).attr(name);
 }
 
 PageOpener::PageOpener(py::handle webbrowser, int new_, bool autoraise)

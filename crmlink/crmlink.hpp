@@ -7,14 +7,14 @@
 namespace crmlink {
 namespace py = pybind11;
 
-// `crmlink.<name>` looked up now: what the module bound at load, which the host
-// and the tests may replace (bound.cpp).
-py::object mod(const char *name);
-
 // Defines class `conf`, the credentials reader, in `m`.
 void define_conf(py::module_ &m);
 
 // Defines class `apicrmforce`, the client, in `m`.
 void define_client(py::module_ &m);
+
+// `crmlink.<name>` looked up now: what the module bound at load, which the host
+// and the tests may replace (bound.cpp).
+py::object mod(const char *name);
 
 }  // namespace crmlink

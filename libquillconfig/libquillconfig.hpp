@@ -9,10 +9,6 @@
 namespace libquillconfig {
 namespace py = pybind11;
 
-// `libquillconfig.<name>` looked up now: what the module bound at load, which the
-// host and the tests may replace (bound.cpp).
-py::object mod(const char *name);
-
 // Class `FtpUploadTracker`, the download progress tracker (tracker.cpp).
 void define_tracker(py::module_ &m);
 
@@ -30,5 +26,9 @@ void define_defsilencio(py::module_ &m);
 
 // Functions `actualizar_variables` and `manejoini` (ini.cpp).
 void define_ini(py::module_ &m);
+
+// `libquillconfig.<name>` looked up now: what the module bound at load, which the
+// host and the tests may replace (bound.cpp).
+py::object mod(const char *name);
 
 }  // namespace libquillconfig
