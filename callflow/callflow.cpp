@@ -4,21 +4,6 @@
 #include "callflow.hpp"
 
 #include "loading.hpp"
-#include "pycall.hpp"
-
-namespace callflow {
-
-py::object mod(const char *name) { return voz::module_attr("callflow", name); }
-
-py::object crm(py::handle self) { return self.attr("variable").attr("crmlink"); }
-
-py::object without_blanks(py::handle telefono) {
-    return telefono.attr("replace")(" ", "");
-}
-
-void open_tab(py::handle url, bool autoraise) { voz::browser_open(url, 2, autoraise); }
-
-}  // namespace callflow
 
 VOZ_MODULE(callflow, m) {
     namespace py = pybind11;

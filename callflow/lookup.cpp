@@ -30,8 +30,9 @@ py::object phone_filter(py::handle ntelf, std::initializer_list<const char *> fi
 }
 
 // Opens every record's page; true when there was at least one.
-bool open_records(py::handle records) {
-    for (py::handle record : records) open_tab(record[py::str("web_url")], true);
+bool open_records(const voz::PageOpener &open, py::handle records) {
+    const py::str web_url("web_url");
+    for (py::handle record : records) open(record[web_url]);
     return voz::truthy(records);
 }
 
@@ -42,8 +43,10 @@ py::object buscateam(py::object self, py::object ntelf, py::object tray) {
     bool crear = true;
     py::object accounts = crm(self).attr("Lista")("accounts", "where"_a = phone_filter(ntelf, {"phone", "phone2", "phone3"}));
     py::object contacts = crm(self).attr("Lista")("contacts", "where"_a = phone_filter(ntelf, {"phone1", "phone2"}));
-    if (open_records(contacts)) crear = false;
-    if (open_records(accounts)) crear = false;
+    // webbrowser.open is looked up once for all the pages of this call.
+    const voz::PageOpener open = tab_opener(true);
+    if (open_records(open, contacts)) crear = false;
+    if (open_records(open, accounts)) crear = false;
     if (!tray.is_none())
         tray.attr("show_message")(voz::tr("Verificando"), voz::add(voz::tr("Telefono "), ntelf),
                                   "messageicon"_a = mod("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));

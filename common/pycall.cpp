@@ -1,10 +1,32 @@
 #include "pycall.hpp"
 
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
 namespace voz {
 
+namespace {
+
+// The result of one of the interpreter's operations, or its error raised.
+py::object checked(PyObject *result) {
+    if (!result) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(result);
+}
+
+// The module `name`: the one sys.modules holds, imported only when it holds none
+// (what an import statement gives, without the import machinery's cost).
+py::object loaded_module(const char *name) {
+    PyObject *found = PyImport_GetModule(py::str(name).ptr());
+    if (found) return py::reinterpret_steal<py::object>(found);
+    if (PyErr_Occurred()) throw py::error_already_set();
+    return py::module_::import(name);
+}
+
+}  // namespace
+
 py::object tr(py::handle text) {
-    py::module_ builtins = py::module_::import("builtins");
-    py::object translate = py::getattr(builtins, "_", py::none());
+    py::object translate = py::getattr(loaded_module("builtins"), "_", py::none());
     if (translate.is_none() || !PyCallable_Check(translate.ptr()))
         return py::reinterpret_borrow<py::object>(text);
     return translate(text);
@@ -12,20 +34,40 @@ py::object tr(py::handle text) {
 
 py::object tr(const std::string &text) { return tr(py::str(text)); }
 
+py::object builtin(const char *name) { return module_attr("builtins", name); }
+
 py::object module_attr(const char *module, const char *name) {
-    return py::module_::import(module).attr(name);
+    return loaded_module(module).attr(name);
 }
 
-py::object browser_open(py::handle url, int new_, bool autoraise) {
-    using namespace pybind11::literals;
-    return module_attr("webbrowser", "open")(url, "new"_a = new_, "autoraise"_a = autoraise);
+PageOpener::PageOpener(py::handle webbrowser, int new_, bool autoraise)
+    : open_(webbrowser.attr("open")),
+      new_(py::int_(new_)),
+      autoraise_(py::bool_(autoraise)),
+      keywords_(py::make_tuple("new", "autoraise")) {}
+
+py::object PageOpener::operator()(py::handle url) const {
+    // The page first, then the values of the keywords named in keywords_.
+    PyObject *args[] = {nullptr, url.ptr(), new_.ptr(), autoraise_.ptr()};
+    return checked(PyObject_Vectorcall(open_.ptr(), args + 1, 1 | PY_VECTORCALL_ARGUMENTS_OFFSET,
+                                       keywords_.ptr()));
 }
 
-py::object add(py::handle a, py::handle b) {
-    PyObject *sum = PyNumber_Add(a.ptr(), b.ptr());
-    if (!sum) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(sum);
+py::object browser_open(py::handle webbrowser, py::handle url, int new_, bool autoraise) {
+    return PageOpener(webbrowser, new_, autoraise)(url);
 }
+
+bool contains(py::handle container, py::handle item) {
+    int found = PySequence_Contains(container.ptr(), item.ptr());
+    if (found < 0) throw py::error_already_set();
+    return found == 1;
+}
+
+py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
+
+py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
+
+py::object divide(py::handle a, py::handle b) { return checked(PyNumber_TrueDivide(a.ptr(), b.ptr())); }
 
 bool truthy(py::handle value) {
     int result = PyObject_IsTrue(value.ptr());
@@ -35,14 +77,44 @@ bool truthy(py::handle value) {
 
 std::string text_of(py::handle value) { return py::str(value).cast<std::string>(); }
 
+CloseOnError::CloseOnError(py::handle target)
+    : target_(py::reinterpret_borrow<py::object>(target)), exceptions_(std::uncaught_exceptions()) {}
+
+CloseOnError::~CloseOnError() {
+    if (std::uncaught_exceptions() <= exceptions_) return;
+    try {
+        target_.attr("close")();
+    } catch (py::error_already_set &) {
+        // Dropped: the error that is leaving the scope is the one to report.
+    } catch (...) {
+    }
+}
+
 py::object make_class(py::module_ &m, const char *name, const char *doc) {
     py::dict body;
     body["__module__"] = m.attr("__name__");
     if (doc) body["__doc__"] = py::str(doc);
-    py::object cls = py::module_::import("builtins").attr("type")(
-        py::str(name), py::make_tuple(py::module_::import("builtins").attr("object")), body);
+    py::object cls = builtin("type")(py::str(name), py::make_tuple(builtin("object")), body);
     m.attr(name) = cls;
     return cls;
+}
+
+void name_constructor(py::cpp_function &method) {
+    py::handle function = py::detail::get_function(method);
+    auto record = py::reinterpret_borrow<py::capsule>(PyCFunction_GET_SELF(function.ptr()))
+                      .get_pointer<py::detail::function_record>();
+    const std::string old_name = record->name;
+    // The record's strings are pybind11's own copies, released with free().
+    char *name = strdup("__init__");
+    std::free(record->name);
+    record->name = name;
+    record->def->ml_name = name;
+    auto *entry = reinterpret_cast<PyCFunctionObject *>(function.ptr())->m_ml;
+    if (entry->ml_doc && std::strncmp(entry->ml_doc, old_name.c_str(), old_name.size()) == 0) {
+        std::string doc = std::string("__init__") + (entry->ml_doc + old_name.size());
+        std::free(const_cast<char *>(entry->ml_doc));
+        entry->ml_doc = strdup(doc.c_str());
+    }
 }
 
 }  // namespace voz

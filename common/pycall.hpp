@@ -1,6 +1,8 @@
-// Small helpers for acting on the interpreter from the modules: the translation
-// function, printing, attributes looked up at call time, Python's own "+",
-// and plain Python classes whose state lives in their instances' __dict__.
+// Small helpers for acting on the interpreter from the modules, one for each act
+// that several modules repeat: the translation function, printing, attributes
+// looked up at call time, the browser, membership, arithmetic, window rows,
+// closing on an error, and plain Python classes whose state lives in their
+// instances' __dict__.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -17,20 +19,53 @@ namespace py = pybind11;
 py::object tr(py::handle text);
 py::object tr(const std::string &text);
 
+// The interpreter's built-in `name` (int, open, round, dict, ...), looked up now.
+py::object builtin(const char *name);
+
 // Calls the interpreter's print, so the output reaches sys.stdout as the host set it.
 template <typename... Args>
 void print(Args &&...args) {
-    py::module_::import("builtins").attr("print")(std::forward<Args>(args)...);
+    builtin("print")(std::forward<Args>(args)...);
 }
 
 // `module.name`, looked up now: the host and the tests may replace it after load.
 py::object module_attr(const char *module, const char *name);
 
-// Opens `url` with the interpreter's webbrowser.open, looked up at call time.
-py::object browser_open(py::handle url, int new_, bool autoraise);
+// Opens pages through `webbrowser`, the calling module's own binding as looked
+// up by the caller. `webbrowser.open` is looked up once, when the opener is
+// made, and its keywords are made once: a loop over many pages makes one opener
+// and calls it for each page.
+class PageOpener {
+public:
+    PageOpener(py::handle webbrowser, int new_, bool autoraise);
+    // webbrowser.open(url, new=new_, autoraise=autoraise).
+    py::object operator()(py::handle url) const;
 
-// Python's `a + b` (text joining, number adding) with the interpreter's own rules.
+private:
+    py::object open_;
+    py::object new_;
+    py::object autoraise_;
+    py::tuple keywords_;
+};
+
+// Opens one page: webbrowser.open(url, new=new_, autoraise=autoraise), where
+// `webbrowser` is the calling module's binding (e.g. mod("webbrowser")).
+py::object browser_open(py::handle webbrowser, py::handle url, int new_, bool autoraise);
+
+// Python's `item in container`.
+bool contains(py::handle container, py::handle item);
+
+// Python's `a + b + ...` (text joining, number adding), from the left, with the
+// interpreter's own rules.
 py::object add(py::handle a, py::handle b);
+template <typename... More>
+py::object add(py::handle a, py::handle b, py::handle c, const More &...more) {
+    return add(add(a, b), c, more...);
+}
+
+// Python's `a * b` and `a / b`.
+py::object multiply(py::handle a, py::handle b);
+py::object divide(py::handle a, py::handle b);
 
 // Python's truth value of `value`.
 bool truthy(py::handle value);
@@ -38,14 +73,42 @@ bool truthy(py::handle value);
 // The text form of `value` as str() gives it.
 std::string text_of(py::handle value);
 
+// One layout row of toolkit elements, as the list the toolkit takes.
+template <typename... Elements>
+py::list row(Elements &&...elements) {
+    py::list made;
+    (made.append(std::forward<Elements>(elements)), ...);
+    return made;
+}
+
+// Closes `target` (target.close()) when the scope is left by an exception, which
+// then travels on; leaving the scope normally closes nothing. An error of the
+// close itself is dropped, so the caller sees the error that left the scope.
+class CloseOnError {
+public:
+    explicit CloseOnError(py::handle target);
+    ~CloseOnError();
+    CloseOnError(const CloseOnError &) = delete;
+    CloseOnError &operator=(const CloseOnError &) = delete;
+
+private:
+    py::object target_;
+    int exceptions_;
+};
+
 // A new plain Python class (no base class but object) named `name` in module `m`,
 // with `doc` as its documentation when given.
 py::object make_class(py::module_ &m, const char *name, const char *doc = nullptr);
 
+// pybind11 takes a function named "__init__" for a constructor of its own
+// classes (it then wants a pybind11 instance as `self`), so a constructor is
+// bound under another name and given the name "__init__" once bound: its
+// __name__, the first line of its documentation and its error messages then
+// read "__init__", as help() and a traceback should show it.
+void name_constructor(py::cpp_function &method);
+
 // Binds `f` as the method `name` of a class made by make_class; `f` receives the
-// instance as its first parameter. pybind11 takes a function named "__init__" for
-// a constructor of its own classes, so the constructor is bound under the name
-// "initialize" and stored as __init__.
+// instance as its first parameter.
 template <typename Func, typename... Extra>
 void def_method(py::object &cls, const char *name, Func &&f, const Extra &...extra) {
     const bool init = std::string(name) == "__init__";
@@ -53,6 +116,7 @@ void def_method(py::object &cls, const char *name, Func &&f, const Extra &...ext
                             py::is_method(cls),
                             py::sibling(init ? py::none() : py::getattr(cls, name, py::none())),
                             extra...);
+    if (init) name_constructor(method);
     cls.attr(name) = method;
 }
 

@@ -7,6 +7,7 @@
 namespace py = pybind11;
 
 VOZ_MODULE(conf, m) {
+    m.doc() = "Settings: config.ini and its value map, the interface language, the settings, link and theme windows.";
     for (const char *name : {"configparser", "gettext", "os", "locale", "webbrowser"})
         m.attr(name) = py::module_::import(name);
     m.attr("sg") = py::module_::import("PySimpleGUI");

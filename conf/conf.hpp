@@ -5,8 +5,7 @@
 
 #include <pybind11/pybind11.h>
 
-#include <string>
-#include <utility>
+#include "pycall.hpp"
 
 namespace conf {
 namespace py = pybind11;
@@ -37,13 +36,8 @@ py::object support_line();
 // Opens a deployment setting's address in the browser.
 void open_setting(const char *setting, int new_);
 
-// One layout row of toolkit elements, as a list.
-template <typename... Elements>
-py::list row(Elements &&...elements) {
-    py::list r;
-    (r.append(std::forward<Elements>(elements)), ...);
-    return r;
-}
+// One layout row of toolkit elements, as a list (common's helper).
+using voz::row;
 
 // Prints one line: `what`, then the error's kind and text, its line breaks
 // turned into blanks.

@@ -89,7 +89,7 @@ void construct(py::object self) {
 }
 
 void acercade() {
-    voz::browser_open(py::str(voz::deployment_setting("VOZTRAMA_MAKER_URL")), 2, true);
+    voz::browser_open(mod("webbrowser"), py::str(voz::deployment_setting("VOZTRAMA_MAKER_URL")), 2, true);
     sg().attr("popup")(support_line(), "keep_on_top"_a = true);
 }
 
@@ -147,7 +147,7 @@ py::object support_line() {
 }
 
 void open_setting(const char *setting, int new_) {
-    voz::browser_open(py::str(voz::deployment_setting(setting)), new_, true);
+    voz::browser_open(mod("webbrowser"), py::str(voz::deployment_setting(setting)), new_, true);
 }
 
 void define_foldimg(py::module_ &m) {

@@ -17,8 +17,6 @@ namespace {
 const char *kEntities =
     "accounts, activities, calendar, contacts, opportunities, products, rates, salesorders, users";
 
-py::object mod(const char *name) { return voz::module_attr("crmlink", name); }
-
 py::object join(std::initializer_list<py::handle> parts) {
     std::string address;
     for (py::handle part : parts) {
@@ -128,6 +126,14 @@ py::object create_web_hook(py::object self, py::object action, py::object entity
     return self.attr("request")("hook", "post", "data"_a = hook);
 }
 
+// record.get(key); a JSON object's own dictionary is read directly.
+py::object record_get(py::handle record, py::handle key) {
+    if (!PyDict_CheckExact(record.ptr())) return record.attr("get")(key);
+    PyObject *value = PyDict_GetItemWithError(record.ptr(), key.ptr());
+    if (!value && PyErr_Occurred()) throw py::error_already_set();
+    return value ? py::reinterpret_borrow<py::object>(value) : py::none();
+}
+
 py::object lista(py::object self, py::object cual, py::object /*page*/, py::object where,
                  py::object /*order*/) {
     if (cual.is_none()) {
@@ -141,12 +147,17 @@ py::object lista(py::object self, py::object cual, py::object /*page*/, py::obje
         voz::print("Error en el Query");
         mod("sys").attr("exit")();
     }
+    // The keys and the address prefix are made once per call; the prefix at the
+    // first record kept, so that a `cual` that is not text fails only there.
+    const py::str id_key("id");
+    const py::str web_url_key("web_url");
+    py::object prefix;
     py::list found;
     for (py::handle record : reply) {
-        py::object id = record.attr("get")("id");
+        py::object id = record_get(record, id_key);
         if (!voz::truthy(id)) continue;
-        record[py::str("web_url")] =
-            voz::add(voz::add(voz::add(self.attr("web"), cual), py::str("/")), py::str(id));
+        if (!prefix) prefix = voz::add(self.attr("web"), cual, py::str("/"));
+        record[web_url_key] = voz::add(prefix, py::str(id));
         found.append(record);
     }
     return found;

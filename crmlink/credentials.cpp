@@ -13,7 +13,7 @@ using namespace pybind11::literals;
 namespace {
 
 void construct(py::object self) {
-    py::object parser = voz::module_attr("crmlink", "configparser").attr("ConfigParser")();
+    py::object parser = mod("configparser").attr("ConfigParser")();
     // A missing file reads as empty.
     parser.attr("read")("config.ini", "encoding"_a = "utf-8");
     if (!parser.attr("has_section")("api").cast<bool>()) {

@@ -7,6 +7,7 @@
 namespace py = pybind11;
 
 VOZ_MODULE(crmlink, m) {
+    m.doc() = "The Forcemanager CRM client: the credentials reader and the REST v4 client.";
     m.attr("requests") = py::module_::import("requests");
     m.attr("json") = py::module_::import("json");
     m.attr("configparser") = py::module_::import("configparser");

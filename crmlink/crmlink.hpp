@@ -13,4 +13,8 @@ void define_conf(py::module_ &m);
 // Defines class `apicrmforce`, the client, in `m`.
 void define_client(py::module_ &m);
 
+// `crmlink.<name>` looked up now: what the module bound at load, which the host
+// and the tests may replace (bound.cpp).
+py::object mod(const char *name);
+
 }  // namespace crmlink

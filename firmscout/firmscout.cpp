@@ -2,17 +2,11 @@
 #include "firmscout.hpp"
 
 #include "loading.hpp"
-#include "pycall.hpp"
-
-namespace firmscout {
-
-py::object mod(const char *name) { return voz::module_attr("firmscout", name); }
-
-}  // namespace firmscout
 
 namespace py = pybind11;
 
 VOZ_MODULE(firmscout, m) {
+    m.doc() = "The company-directory lookup: the page fetch, the company search with its choice window, the company page.";
     m.attr("BeautifulSoup") = py::module_::import("bs4").attr("BeautifulSoup");
     m.attr("requests_html") = py::module_::import("requests_html");
     m.attr("sg") = py::module_::import("PySimpleGUI");

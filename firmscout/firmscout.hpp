@@ -7,9 +7,6 @@
 namespace firmscout {
 namespace py = pybind11;
 
-// The module's contents bound at load, looked up at call time (tests replace them).
-py::object mod(const char *name);
-
 // Function `get_request` (fetch.cpp).
 void define_fetch(py::module_ &m);
 
@@ -20,5 +17,9 @@ void define_search(py::module_ &m);
 // `slug` stands in for a missing "Razón Social". An empty dict when the page
 // cannot be fetched or has no data block (company.cpp).
 py::dict read_company(py::object address, py::object slug);
+
+// `firmscout.<name>` looked up now: what the module bound at load, which the host
+// and the tests may replace (bound.cpp).
+py::object mod(const char *name);
 
 }  // namespace firmscout

@@ -110,7 +110,7 @@ py::object choose(const Links &links) {
         py::object values = read[1];
         if (event.equal(py::str("verwer"))) {
             for (py::handle name : values[py::str("-LISTBOX-")])
-                mod("webbrowser").attr("open")(address_of(links, name), "new"_a = 2, "autoraise"_a = true);
+                voz::browser_open(mod("webbrowser"), address_of(links, name), 2, true);
         } else if (event.equal(py::str("-exportar-"))) {
             py::object chosen = values[py::str("-LISTBOX-")];
             // With none chosen there is nothing to go on with: ask again, as for two.

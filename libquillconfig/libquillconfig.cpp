@@ -6,6 +6,7 @@
 namespace py = pybind11;
 
 VOZ_MODULE(libquillconfig, m) {
+    m.doc() = "The base library: INI completion and value map, resource folder, start-up flags, splash window, self-update.";
     // PySimpleGUI and psutil are outside packages: a missing one fails the import.
     m.attr("configparser") = py::module_::import("configparser");
     m.attr("os") = py::module_::import("os");

@@ -27,4 +27,8 @@ void define_defsilencio(py::module_ &m);
 // Functions `actualizar_variables` and `manejoini` (ini.cpp).
 void define_ini(py::module_ &m);
 
+// `libquillconfig.<name>` looked up now: what the module bound at load, which the
+// host and the tests may replace (bound.cpp).
+py::object mod(const char *name);
+
 }  // namespace libquillconfig

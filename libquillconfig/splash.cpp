@@ -16,18 +16,10 @@ namespace {
 const char *kMaker = "Orvan Telisk";
 const char *kProgressKey = "-PROGRESS_BAR-";
 
-py::object sg() { return voz::module_attr("libquillconfig", "sg"); }
-
-py::list row(std::initializer_list<py::object> elements) {
-    py::list items;
-    for (const py::object &element : elements) items.append(element);
-    return items;
-}
-
 // A column with no options holding one row of one element.
 py::object one_text_column(py::object gui, py::object text) {
     py::list rows;
-    rows.append(row({text}));
+    rows.append(voz::row(text));
     return gui.attr("Column")(rows);
 }
 
@@ -40,15 +32,15 @@ py::list maker_rows(py::object gui) {
     std::string notice_tail = "que puede consultar en la p\xC3\xA1gina web de la empresa: " +
                               voz::deployment_setting("VOZTRAMA_MAKER_URL");
     py::list rows;
-    rows.append(row({gui.attr("Text")(copyright, "text_color"_a = "white", "background_color"_a = "#272727",
-                                      "font"_a = "Calibri 6")}));
-    rows.append(row({gui.attr("Text")(notice_head, "text_color"_a = "white", "font"_a = "Calibri 6")}));
-    rows.append(row({gui.attr("Text")(notice_tail, "text_color"_a = "white", "font"_a = "Calibri 6")}));
+    rows.append(voz::row(gui.attr("Text")(copyright, "text_color"_a = "white", "background_color"_a = "#272727",
+                                      "font"_a = "Calibri 6")));
+    rows.append(voz::row(gui.attr("Text")(notice_head, "text_color"_a = "white", "font"_a = "Calibri 6")));
+    rows.append(voz::row(gui.attr("Text")(notice_tail, "text_color"_a = "white", "font"_a = "Calibri 6")));
     return rows;
 }
 
 void splash_init(py::object self, py::object cual) {
-    py::object gui = sg();
+    py::object gui = mod("sg");
     py::object left = one_text_column(
         gui, gui.attr("Text")("Cargando...", "text_color"_a = "white", "font"_a = "Calibri 11"));
     py::object right = one_text_column(
@@ -56,13 +48,13 @@ void splash_init(py::object self, py::object cual) {
                               "size"_a = py::make_tuple(35, 1), "justification"_a = "right"));
 
     py::list layout;
-    layout.append(row({gui.attr("Text")(cual.attr("upper")(), "justification"_a = "center", "text_color"_a = "white",
+    layout.append(voz::row(gui.attr("Text")(cual.attr("upper")(), "justification"_a = "center", "text_color"_a = "white",
                                         "background_color"_a = "#272727", "font"_a = "Calibri 20", "p"_a = 20,
-                                        "auto_size_text"_a = true, "expand_x"_a = true)}));
-    layout.append(row({gui.attr("HorizontalSeparator")()}));
-    layout.append(row({left, right}));
-    layout.append(row({gui.attr("ProgressBar")(100, "orientation"_a = "h", "size"_a = py::make_tuple(35, 20),
-                                               "border_width"_a = 4, "key"_a = kProgressKey)}));
+                                        "auto_size_text"_a = true, "expand_x"_a = true)));
+    layout.append(voz::row(gui.attr("HorizontalSeparator")()));
+    layout.append(voz::row(left, right));
+    layout.append(voz::row(gui.attr("ProgressBar")(100, "orientation"_a = "h", "size"_a = py::make_tuple(35, 20),
+                                               "border_width"_a = 4, "key"_a = kProgressKey)));
     for (py::handle maker_row : maker_rows(gui)) layout.append(maker_row);
 
     py::object window = gui.attr("Window")("Window Title", layout, "margins"_a = py::make_tuple(30, 40),
