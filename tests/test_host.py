@@ -137,6 +137,15 @@ def test_a_crm_gone_during_the_day_is_shown_for_each_call(host, settings, browse
     assert browser.urls == [] and host.tray.closed
 
 
+def test_without_a_tray_a_failed_call_shows_an_error_popup(host, settings, gui):
+    host.tray = None
+    settings.reply_override = {"GET /api/v4/accounts": (500, "<html>fallo</html>")}
+    host.call("+34 910 000 001")
+    assert [(p.kind, p.args) for p in gui.popups] == [("popup_error", (
+        "Error", builtins._("Telefono ") + "+34 910 000 001\nJSONDecodeError: Expecting value: line 1 column 1 (char 0)"))]
+    assert gui.tray_messages == []
+
+
 def test_a_failed_menu_entry_is_shown(host, gui, endless, monkeypatch):
     def broken(self):
         raise ValueError("tema roto\nsegunda línea")
