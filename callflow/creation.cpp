@@ -19,11 +19,22 @@ void add_email(py::dict &body, py::handle email) {
     if (PyErr_Occurred()) throw py::error_already_set();
 }
 
+// The chat link stored as the account's website. A number written with "+" or
+// "00" before its country code keeps that code alone, as digits; a national
+// number gets Spain's "34" before it.
+py::object website(py::handle telefono) {
+    py::object number = without_blanks(telefono);
+    py::str base(voz::deployment_setting("VOZTRAMA_WEBSITE_CHAT_URL") + "/");
+    py::object re = mod("re");
+    py::object international = re.attr("fullmatch")(R"((?:\+|00)(.*))", number, re.attr("DOTALL"));
+    if (international.is_none()) return voz::add(voz::add(base, py::str("34")), number);
+    return voz::add(base, re.attr("sub")("[^0-9]", "", international.attr("group")(1)));
+}
+
 py::dict account_body(py::handle cempre, py::handle telefono, py::handle email) {
     py::dict body;
     body["name"] = cempre;
-    body["website"] = voz::add(py::str(voz::deployment_setting("VOZTRAMA_WEBSITE_CHAT_URL") + "/34"),
-                               without_blanks(telefono));
+    body["website"] = website(telefono);
     body["phone"] = telefono;
     body["salesRepId1"] = "1";
     add_email(body, email);
@@ -42,17 +53,29 @@ py::dict contact_body(py::handle valores, py::handle cempre, py::handle telefono
     return body;
 }
 
-// "- **key:** value" lines, one per pair, in the dictionary's own order. The
-// directory is a public site and Markdown lets HTML through, so what it says is
-// escaped: its texts show in the CRM as text, never as markup of their own.
-py::object company_list(py::handle datos) {
-    py::object escape = py::module_::import("html").attr("escape");
-    py::list lines;
-    for (auto item : py::reinterpret_borrow<py::dict>(datos)) {
-        py::object key = escape(py::str(item.first), "quote"_a = false);
-        py::object value = escape(py::str(item.second), "quote"_a = false);
-        lines.append(py::str("- **{}:** {}\n").format(key, value));
+// A text of the directory as plain text of one list line: its line breaks
+// become blanks, so it cannot leave its item, and every character that HTML or
+// Markdown reads as markup is escaped (`specials`: the characters Markdown lets a
+// backslash escape; it drops that backslash, so ordinary texts come out as they stood).
+py::object as_text(py::handle text, py::handle specials) {
+    py::object line = py::str(" ").attr("join")(py::str(text).attr("splitlines")());
+    line = py::module_::import("html").attr("escape")(line, "quote"_a = false);
+    py::list out;
+    for (py::handle ch : line) {
+        if (specials.contains(ch)) out.append(py::str("\\"));
+        out.append(ch);
     }
+    return py::str("").attr("join")(out);
+}
+
+// "- **key:** value" lines, one per pair, in the dictionary's own order. The
+// directory is a public site: its keys and values reach the CRM's comment as
+// text only, whatever HTML or Markdown they hold.
+py::object company_list(py::handle datos, py::handle markdown) {
+    py::object specials = markdown.attr("Markdown")().attr("ESCAPED_CHARS");
+    py::list lines;
+    for (auto item : py::reinterpret_borrow<py::dict>(datos))
+        lines.append(py::str("- **{}:** {}\n").format(as_text(item.first, specials), as_text(item.second, specials)));
     return py::str("").attr("join")(lines);
 }
 
@@ -96,7 +119,7 @@ void enrich(py::handle cempre, py::handle account, py::handle self) {
     py::object markdown = py::module_::import("markdown");
     py::dict body;
     body["name"] = field(datos, "Razón Social");
-    body["comment"] = markdown.attr("markdown")(company_list(datos));
+    body["comment"] = markdown.attr("markdown")(company_list(datos, markdown));
     body["address1"] = field(datos, "Direccion");
     body["postcode"] = field(datos, "Codpost");
     body["city"] = field(datos, "Poblacion");

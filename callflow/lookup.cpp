@@ -36,10 +36,17 @@ bool open_records(const voz::PageOpener &open, py::handle records) {
     return voz::truthy(records);
 }
 
+// No number to look up: none, or a text with nothing but blanks (a withheld
+// caller), which would match every record whose phone field is empty.
+bool no_number(py::handle ntelf) {
+    if (ntelf.is_none()) return true;
+    return py::isinstance<py::str>(ntelf) && !voz::truthy(ntelf.attr("strip")());
+}
+
 }  // namespace
 
 py::object buscateam(py::object self, py::object ntelf, py::object tray) {
-    if (ntelf.is_none()) return py::none();
+    if (no_number(ntelf)) return py::none();
     bool crear = true;
     py::object accounts = crm(self).attr("Lista")("accounts", "where"_a = phone_filter(ntelf, {"phone", "phone2", "phone3"}));
     py::object contacts = crm(self).attr("Lista")("contacts", "where"_a = phone_filter(ntelf, {"phone1", "phone2"}));

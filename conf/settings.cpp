@@ -2,6 +2,7 @@
 // folder and the about action.
 #include "conf.hpp"
 
+#include "iniread.hpp"
 #include "pycall.hpp"
 #include "resources.hpp"
 #include "secret.hpp"
@@ -70,7 +71,7 @@ void construct(py::object self) {
     py::object parser = mod("configparser").attr("ConfigParser")();
     self.attr("configparser") = parser;
     // A missing or unreadable file leaves the parser empty.
-    parser.attr("read")(self.attr("ficheroini"), "encoding"_a = "utf-8");
+    voz::read_ini(parser, self.attr("ficheroini"));
     self.attr("modelo") = model(language);
     py::object libquillconfig = mod("libquillconfig");
     self.attr("lnuevo") = libquillconfig.attr("manejoini")(self);

@@ -3,6 +3,7 @@
 #include "crmlink.hpp"
 
 #include "inifile.hpp"
+#include "iniread.hpp"
 #include "pycall.hpp"
 #include "secret.hpp"
 
@@ -15,7 +16,7 @@ namespace {
 void construct(py::object self) {
     py::object parser = mod("configparser").attr("ConfigParser")();
     // A missing file reads as empty.
-    parser.attr("read")("config.ini", "encoding"_a = "utf-8");
+    voz::read_ini(parser, py::str("config.ini"));
     if (!parser.attr("has_section")("api").cast<bool>()) {
         parser.attr("add_section")("api");
         parser.attr("set")("api", "api_key", "");

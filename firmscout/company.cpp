@@ -47,7 +47,10 @@ py::dict read_company(py::object address, py::object slug) {
     py::object block;
     py::list lines;
     try {
-        py::object soup = mod("BeautifulSoup")(page.attr("html").attr("raw_html"), "lxml");
+        // The page's text as the session decoded it (the page's own encoding, a
+        // stray byte replaced): from the bytes, one bad byte would make Beautiful
+        // Soup take the whole page for another encoding.
+        py::object soup = mod("BeautifulSoup")(page.attr("html").attr("html"), "lxml");
         block = soup.attr("find")("div", "id"_a = "content-inner");
         if (!block.is_none()) lines = cell_lines(block);
     } catch (py::error_already_set &) {

@@ -21,6 +21,26 @@ const char *kDoc =
     ":param que: lo que busco\n"
     ":return: {} diccionario";
 
+// The slug as one path segment of the activity page's address. Only what would
+// end the segment or change its meaning is escaped: "/", "?", "#", "%" and
+// control characters; every other character goes as the name gives it.
+py::object path_segment(py::handle slug) {
+    py::object quote = py::module_::import("urllib.parse").attr("quote");
+    py::object category = py::module_::import("unicodedata").attr("category");
+    py::list out;
+    for (py::handle ch : slug) {
+        bool escape = py::str("/?#%").contains(ch) || category(ch).equal(py::str("Cc"));
+        out.append(escape ? quote(ch, "safe"_a = "") : py::reinterpret_borrow<py::object>(ch));
+    }
+    return py::str("").attr("join")(out);
+}
+
+// A slug of dots alone is a dot segment in any spelling ("%2E" reads as a dot
+// too): the address would name another page of the directory.
+bool only_dots(py::handle slug) {
+    return voz::truthy(slug) && !voz::truthy(slug.attr("strip")("."));
+}
+
 // The accepted profile links of an activity page, in page order.
 struct Links {
     py::list cuallink;    // the company pages' addresses
@@ -130,11 +150,10 @@ py::object lookup(py::object que) {
     const auto debecumplir = static_cast<py::ssize_t>(py::len(palabras));
     py::object slug = que.attr("replace")(" ", "-").attr("strip")().attr("upper")();
 
-    // The slug is one path segment: a "/", "?" or "#" in a name must not reach
-    // another page of the directory.
-    py::object segment = py::module_::import("urllib.parse").attr("quote")(slug, "safe"_a = "");
+    // No page of the directory can be asked for such a name: nothing is found.
+    if (only_dots(slug)) return py::dict();
     py::object address = voz::add(
-        voz::add(py::str(voz::deployment_setting("VOZTRAMA_DIRECTORY_URL") + "/Actividad/"), segment),
+        voz::add(py::str(voz::deployment_setting("VOZTRAMA_DIRECTORY_URL") + "/Actividad/"), path_segment(slug)),
         py::str("/"));
     py::object page = mod("get_request")(address, "render"_a = false);
     if (page.is_none()) return py::dict();

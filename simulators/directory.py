@@ -4,13 +4,15 @@
     with DirectoryServer() as srv:          # or DirectoryServer(data=dict_or_path)
         srv.url                             # http://127.0.0.1:PORT
         srv.company_url("ACME-SOLAR-SL")    # http://127.0.0.1:PORT/ACME-SOLAR-SL.html
-        srv.requests                        # every request received
+        srv.requests                        # every request received; each also has
+                                            # .raw_path, the path as the client sent it
 
 Pages:
     /Actividad/<SLUG>/   the activity page of a slug: one profile anchor per entry,
                          among menu and footer anchors that are not profiles
     /<ID>.html           a company page
-Anything else answers 404.
+Anything else answers 404. Pages are found by the raw path's segments, each
+unescaped on its own, so "/Actividad/A%2FB/" is the activity page of "A/B".
 
 Data format (JSON file or dict; the built-in set is data/directory.json):
 
@@ -29,13 +31,17 @@ Data format (JSON file or dict; the built-in set is data/directory.json):
                           "labels": [["Localidad", "MADRID"],   # label, value
                                      "<li>raw HTML</li>"]},     # or raw HTML in the block
         "RAW": {"html": "<html>...</html>"},        # a raw company page
+        "LATIN": {"html": "...", "encoding": "latin-1",         # a raw page sent in that
+                  "content_type": "text/html; charset=utf-8"},  # encoding, with that header
         "MOVED": {"redirect": "ACME-SOLAR-SL"},     # 302 to that company page
         "BROKEN": {"status": 500}}}                 # answers that status
 
 A labelled pair is written inside <div id="content-inner"> as
     <li><span class="lbl">LABEL</span><span class="td-datos-externos">VALUE</span></li>
 so the label is the last text before each value cell. Names, labels and values
-are HTML-escaped; the raw forms are written as they stand.
+are HTML-escaped; the raw forms are written as they stand. Raw pages (activity
+or company) are sent in UTF-8 with "text/html; charset=utf-8" unless they give
+their own "encoding" (any byte can be written with "latin-1") and "content_type".
 
 Command line:  /usr/bin/python3 -m simulators.directory --port 8766
 """
@@ -45,6 +51,7 @@ import copy
 import html
 import json
 import os
+import threading
 import urllib.parse
 
 from simulators import LoopbackServer, Reply
@@ -85,21 +92,28 @@ class DirectoryServer(LoopbackServer):
         data = _load(data)
         self.activities = data.get("activities", {})
         self.companies = data.get("companies", {})
+        self._serving = threading.local()
 
     def company_url(self, ident):
         return "%s/%s.html" % (self.url, urllib.parse.quote(str(ident)))
 
     # -- pages ------------------------------------------------------------
+    def _serve(self, handler):
+        # The request line's path, escapes and all: what the client really sent.
+        self._serving.raw_path = urllib.parse.urlsplit(handler.path).path
+        super()._serve(handler)
+
     def respond(self, request):
-        path = request.path
-        if path == "/":
+        request.raw_path = self._serving.raw_path
+        segments = [urllib.parse.unquote(s) for s in request.raw_path.split("/")]
+        if segments == ["", ""]:
             return Reply.html(200, self._home())
-        if path.startswith("/Actividad/") and path.endswith("/") and path.count("/") == 3:
-            slug = path[len("/Actividad/"):-1]
+        if len(segments) == 4 and segments[1] == "Actividad" and segments[3] == "":
+            slug = segments[2]
             if slug in self.activities:
                 return self._activity(slug, self.activities[slug])
-        elif path.endswith(".html") and path.count("/") == 1:
-            ident = path[1:-len(".html")]
+        elif len(segments) == 2 and segments[1].endswith(".html"):
+            ident = segments[1][:-len(".html")]
             if ident in self.companies:
                 return self._company(ident, self.companies[ident])
         return Reply.html(404, _HEAD.format(title="Página no encontrada") + _FOOT)
@@ -111,7 +125,7 @@ class DirectoryServer(LoopbackServer):
 
     def _activity(self, slug, page):
         if isinstance(page, dict):
-            return Reply.html(200, page["html"])
+            return _raw(page)
         rows = []
         for entry in page:
             if "html" in entry:
@@ -136,7 +150,7 @@ class DirectoryServer(LoopbackServer):
         if "status" in company:
             return Reply.html(company["status"], _HEAD.format(title="Error del servidor") + _FOOT)
         if "html" in company:
-            return Reply.html(200, company["html"])
+            return _raw(company)
         cells = []
         for item in company.get("labels", []):
             if isinstance(item, str):
@@ -148,6 +162,12 @@ class DirectoryServer(LoopbackServer):
         block = '<div id="content-inner">\n<ul class="datos">\n%s\n</ul>\n</div>\n' % "\n".join(cells)
         title = _esc(company.get("name", ident))
         return Reply.html(200, _HEAD.format(title=title) + block + _FOOT)
+
+
+def _raw(page):
+    """A raw page, in its own encoding and with its own Content-Type when it gives them."""
+    return Reply(200, page["html"].encode(page.get("encoding", "utf-8")),
+                 page.get("content_type", "text/html; charset=utf-8"))
 
 
 def main(argv=None):

@@ -7,15 +7,27 @@ Only what the company-directory lookup uses:
     r.status_code
     r.html.find("a")                     # [Element]: .attrs (dict), .element (the lxml element)
     r.html.raw_html                      # the body as received, bytes
+    r.html.html                          # the body as text (see below)
     r.html.render(sleep=1, timeout=40)   # there is no script engine here: raises RuntimeError
     session.close(); r.close()
 
-The body is read in full before `get` returns, so a response stays readable after
-its session is closed. Selectors: a tag name or "*"; with lxml's cssselect
-installed, any CSS selector it understands.
+The session presents itself with a desktop browser's User-Agent, as the real
+library does. The body is read in full before `get` returns, so a response
+stays readable after its session is closed.
+
+A page is decoded before it is parsed, by what the page itself says: its
+byte-order mark, else the charset of its <meta charset> or <meta http-equiv>,
+else UTF-8; a byte that cannot be decoded becomes U+FFFD. The HTTP header's
+charset is not read. A page that holds no element at all (empty, a doctype or a
+comment only) makes `find` raise lxml's ParserError.
+
+In `attrs`, "class" and "rel" are tuples of their words; every other attribute
+is its text. Selectors: a tag name or "*"; with lxml's cssselect installed, any
+CSS selector it understands.
 """
 
 import codecs
+import re
 
 import requests
 from lxml import html as lxml_html
@@ -30,6 +42,19 @@ __all__ = ["HTMLSession", "HTMLResponse", "HTML", "Element"]
 
 DEFAULT_ENCODING = "utf-8"
 
+# A desktop browser, so that a site sees the client it would see with the real library.
+DEFAULT_USER_AGENT = ("Mozilla/5.0 (Macintosh; Intel Mac OS X 10_12_6) AppleWebKit/603.3.8 "
+                      "(KHTML, like Gecko) Version/10.1.2 Safari/603.3.8")
+
+# Attributes whose value is a list of words.
+WORD_LIST_ATTRIBUTES = ("class", "rel")
+
+# The byte-order marks a browser reads, and the encodings they stand for.
+_BOMS = ((codecs.BOM_UTF8, "utf-8"), (codecs.BOM_UTF16_LE, "utf-16-le"), (codecs.BOM_UTF16_BE, "utf-16-be"))
+
+# <meta charset="x"> and <meta http-equiv="Content-Type" content="text/html; charset=x">.
+_META_CHARSET = re.compile(rb"""<meta\b[^>]*?\bcharset\s*=\s*["']?\s*([A-Za-z0-9._:-]+)""", re.IGNORECASE)
+
 
 class Element:
     """One element of a page: its attributes and the lxml element itself."""
@@ -40,7 +65,11 @@ class Element:
 
     @property
     def attrs(self):
-        return dict(self.element.attrib)
+        attrs = dict(self.element.attrib)
+        for name in WORD_LIST_ATTRIBUTES:
+            if name in attrs:
+                attrs[name] = tuple(attrs[name].split())
+        return attrs
 
     def __repr__(self):
         return "<Element %r %r>" % (self.element.tag, self.attrs)
@@ -53,22 +82,31 @@ class HTML:
         self.session = session
         self.url = url
         self.raw_html = html if isinstance(html, bytes) else html.encode(default_encoding)
-        self.encoding = _known_encoding(default_encoding)
+        self.default_encoding = default_encoding
+        self._text = None
         self._doc = None
+
+    @property
+    def encoding(self):
+        """The encoding the page declares (byte-order mark, then <meta>), else the default."""
+        return _page_encoding(self.raw_html, self.default_encoding)[0]
+
+    @property
+    def html(self):
+        """The page as text, decoded by its own encoding; undecodable bytes as U+FFFD."""
+        if self._text is None:
+            name, bom = _page_encoding(self.raw_html, self.default_encoding)
+            self._text = self.raw_html[bom:].decode(name, errors="replace")
+        return self._text
 
     @property
     def lxml(self):
         if self._doc is None:
-            if self.raw_html.strip():
-                parser = lxml_html.HTMLParser(encoding=self.encoding)
-                self._doc = lxml_html.document_fromstring(self.raw_html, parser=parser)
-            else:
-                self._doc = lxml_html.document_fromstring("<html></html>")
+            # The text is handed to lxml as UTF-8 it is told of, so that neither
+            # a <meta> nor an XML declaration makes it decode the page again.
+            parser = lxml_html.HTMLParser(encoding="utf-8")
+            self._doc = lxml_html.document_fromstring(self.html.encode("utf-8"), parser=parser)
         return self._doc
-
-    @property
-    def html(self):
-        return self.raw_html.decode(self.encoding, errors="replace")
 
     def find(self, selector="*"):
         """The elements that match `selector`, in document order."""
@@ -113,30 +151,36 @@ class HTMLResponse(requests.Response):
     @property
     def html(self):
         if self._html is None:
-            self._html = HTML(session=self.session, url=self.url, html=self.content,
-                              default_encoding=_charset(self) or DEFAULT_ENCODING)
+            self._html = HTML(session=self.session, url=self.url, html=self.content)
         return self._html
 
 
 class HTMLSession(requests.Session):
     """A requests.Session whose responses carry their page as `html`."""
 
+    def __init__(self):
+        super().__init__()
+        self.headers["User-Agent"] = DEFAULT_USER_AGENT
+
     def request(self, *args, **kwargs):
         return HTMLResponse._from_response(super().request(*args, **kwargs), self)
 
 
-def _charset(response):
-    """The charset that the Content-Type header names, if any."""
-    content_type = response.headers.get("Content-Type", "")
-    for part in content_type.split(";")[1:]:
-        key, _, value = part.partition("=")
-        if key.strip().lower() == "charset" and value.strip():
-            return value.strip().strip("\"'")
-    return None
+def _page_encoding(raw, default):
+    """The page's encoding and the length of its byte-order mark (0 without one)."""
+    for bom, name in _BOMS:
+        if raw.startswith(bom):
+            return name, len(bom)
+    declared = _META_CHARSET.search(raw)
+    if declared:
+        name = _known_encoding(declared.group(1).decode("ascii"))
+        if name:
+            return name, 0
+    return _known_encoding(default) or DEFAULT_ENCODING, 0
 
 
 def _known_encoding(name):
     try:
         return codecs.lookup(name).name
     except LookupError:
-        return DEFAULT_ENCODING
+        return None

@@ -158,10 +158,11 @@ def test_number_that_is_not_text_is_looked_up_then_fails_at_the_notice(call):
     assert call.opened() == [call.web + "accounts/5"] and not call.notices()
 
 
-def test_empty_number_is_looked_up_as_it_stands(call):
-    callflow.buscateam(call.host, "", None)
-    assert wheres(call.crm) == {"accounts": " phone='' OR phone2='' OR phone3=''  ",
-                                "contacts": " phone1='' OR phone2=''  "}
+@pytest.mark.parametrize("number", ["", "   ", " \t "])
+def test_empty_or_blank_number_is_no_number(call, gui, number):
+    # A withheld caller: looked up, it would open every record without a phone.
+    assert callflow.buscateam(call.host, number, call) is None
+    assert call.crm.requests == [] and call.events == [] and gui.windows == []
 
 
 def test_tray_texts_are_translated(call):

@@ -68,7 +68,7 @@ def run(crm, valores, leinforma=True, links="", telefono=NUMBER):
 def test_new_account_and_contact_enriched_from_the_directory(crm_dir):
     account, contact = run(crm_dir, form(), links=LINKS)
     assert sent(crm_dir, "POST", "accounts") == [[
-        ["name", "ALFA SOLAR"], ["website", "http://chat.example/34+34600111222"], ["phone", NUMBER],
+        ["name", "ALFA SOLAR"], ["website", "http://chat.example/34600111222"], ["phone", NUMBER],
         ["salesRepId1", "1"], ["email", "lucia@alfa.es"]]]
     assert sent(crm_dir, "POST", "contacts") == [[
         ["firstName", "Lucía"], ["lastName", "Martín Sanz"], ["phone1", NUMBER],
@@ -76,6 +76,7 @@ def test_new_account_and_contact_enriched_from_the_directory(crm_dir):
     datos = firmscout.firmscout("ALFA SOLAR")
     comment = markdown.markdown("".join("- **%s:** %s\n" % pair for pair in datos.items()))
     assert comment.startswith("<ul>\n<li><strong>Razón Social:</strong> ALFA SOLAR SL</li>")
+    assert "<li><strong>Empleados:</strong> 12.5</li>\n<li><strong>Vacío:</strong> </li>" in comment
     update, = sent(crm_dir, "PUT", "accounts/100")
     assert update == [
         ["name", "ALFA SOLAR SL"], ["comment", comment], ["address1", datos["Direccion"]],
@@ -101,6 +102,40 @@ def test_directory_texts_stay_text_in_the_comment(crm_dir):
     assert "<script>" not in comment and "<b>" not in comment
     assert ("<li><strong>Actividad:</strong> &lt;script&gt;alert(1)&lt;/script&gt; &amp; "
             "&lt;b&gt;fuerte&lt;/b&gt;</li>") in comment
+
+
+# Texts a directory page may hold that HTML or Markdown would turn into markup.
+HOSTILE = [
+    ("Enlace", "[pulse aqui](javascript:alert(document.cookie))"),
+    ("Imagen", "![x](http://evil.example/t.png)"),
+    ("Referencia", "[pulse][r] y [r]\n\n[r]: javascript:alert(1)"),
+    ("Titulo", "fin\n\n#Titulo"),
+    ("Subrayado", "fin\n\nTitulo\n======"),
+    ("Lista", "uno\n- dos\n1. tres\n\n* cuatro"),
+    ("Cita", "> cita\n\n    codigo"),
+    ("Enfasis", "*a* __b__ `c` ~~d~~"),
+    ("Html", "<img src=x onerror=alert(1)> &amp; &#60;b&#62; <!-- c -->"),
+    ("Auto", "<http://evil.example> <correo@evil.example>"),
+    ("Saltos", "uno  \ndos\r\ntres\rcuatro"),
+    ("Escapes", "\\*no\\* \\[x\\]"),
+    ("[k](javascript:k) **negrita**", "clave con marcas"),
+    ("Final", "raya -\n---"),
+]
+
+
+def test_directory_texts_are_literal_text_in_the_comment(crm_dir):
+    from lxml import html as lxml_html
+    crm_dir.directory.activities["DELTA"] = [{"name": "DELTA SL", "page": "DELTA-SL"}]
+    crm_dir.directory.companies["DELTA-SL"] = {"labels": [["Razón Social", "DELTA SL"]] + [list(p) for p in HOSTILE]}
+    run(crm_dir, form(empresa="DELTA"))
+    comment = dict(sent(crm_dir, "PUT")[0])["comment"]
+    datos = firmscout.firmscout("DELTA")
+    assert all(k in datos and datos[k] == v for k, v in HOSTILE)
+    (tree,) = lxml_html.fragments_fromstring(comment)
+    # The list's own elements and nothing else: one item per pair, its key in bold.
+    assert [e.tag for e in tree.iter()] == ["ul"] + ["li", "strong"] * len(datos)
+    items = [(li[0].text, li[0].tail) for li in tree]
+    assert items == [(key + ":", " " + " ".join(value.splitlines())) for key, value in datos.items()]
 
 
 @pytest.mark.parametrize("key, value, popup", [
@@ -159,11 +194,23 @@ def test_email_is_sent_only_with_a_dot(crm_dir, email, sent_as):
         assert dict(body).get("email") == sent_as and ("email" in dict(body)) == (sent_as is not None)
 
 
-def test_number_in_groups(crm_dir):
-    run(crm_dir, form(), leinforma=False, telefono="+34 600 11 22 33")
+@pytest.mark.parametrize("telefono, website", [
+    # A national number: "34" and the number without its blanks.
+    ("600 11 22 33", "http://chat.example/34600112233"),
+    ("600-112-233", "http://chat.example/34600-112-233"),
+    ("0600", "http://chat.example/340600"),
+    # A number with its own country code keeps that code alone, as digits.
+    ("+34 600 11 22 33", "http://chat.example/34600112233"),
+    ("+34 699 000 999", "http://chat.example/34699000999"),
+    ("0034 699 000 999", "http://chat.example/34699000999"),
+    ("+44 20-7946-0000", "http://chat.example/442079460000"),
+    ("00 351 912 345 678", "http://chat.example/351912345678"),
+])
+def test_website_chat_link(crm_dir, telefono, website):
+    run(crm_dir, form(), leinforma=False, telefono=telefono)
     account, contact = (dict(b) for b in sent(crm_dir, "POST"))
-    assert account["website"] == "http://chat.example/34+34600112233"
-    assert account["phone"] == contact["phone1"] == "+34 600 11 22 33"
+    assert account["website"] == website
+    assert account["phone"] == contact["phone1"] == telefono
 
 
 @pytest.mark.parametrize("empresa, leinforma, looked_up", [
@@ -215,8 +262,15 @@ TAIL = "&origin=GLOBAL_SEARCH_HEADER"
      ["https://chat.example/123", "https://search.example/search?q=", NET + "Ana%20" + TAIL]),
     ("+34 600 111 222 333 444 555", "", "López", "O'Neill & hijos",
      ["https://chat.example/+34600111222333444555", "https://search.example/search?q=60011122233344455",
-      NET + "%20López" + TAIL, NET + "O'Neill & hijos" + TAIL]),
+      NET + "%20López" + TAIL, NET + "O'Neill %26 hijos" + TAIL]),
     ("+34-600", "", "", "", ["https://chat.example/+34-600", "https://search.example/search?q=-600"]),
+    # Only what would end or change a query value is escaped; the rest goes as typed.
+    ("+34 6#0 1+1 %2", "Ana&Eva", "C#D+E 50%", "R+D & Cía. (Ñ) ¿?/=;",
+     ["https://chat.example/+346#01+1%2", "https://search.example/search?q=6%2301%2B1%252",
+      NET + "Ana%26Eva%20C%23D%2BE 50%25" + TAIL, NET + "R%2BD %26 Cía. (Ñ) ¿?/=;" + TAIL]),
+    ("+34 600 %20 1", "50%20", "", "",
+     ["https://chat.example/+34600%201", "https://search.example/search?q=600%25201",
+      NET + "50%2520%20" + TAIL]),
 ])
 def test_web_searches(bases, telefono, nombre, apellidos, empresa, pages):
     assert callflow.blink(form(nombre, apellidos, "", empresa), telefono) is None

@@ -399,3 +399,67 @@ def test_redirected_company_page_keeps_the_profile_address(directory):
     assert datos["webeinform"] == directory.company_url("EMPRESA-REDIRIGIDA")
     assert (datos["Poblacion"], datos["Provincia"]) == ("SANTIAGO DE COMPOSTELA", "A CORUÑA")
     assert datos["Direccion"] == " RÚA DO VILAR 5, 15705"
+
+
+# -- the activity page's address -------------------------------------------------
+
+@pytest.mark.parametrize("que, raw_path", [
+    # Ordinary punctuation goes as typed; the HTTP client escapes only what is not ASCII.
+    ("Johnson & Johnson", "/Actividad/JOHNSON-&-JOHNSON/"),
+    ("L'Oréal (España)", "/Actividad/L'OR%C3%89AL-(ESPA%C3%91A)/"),
+    ("A+B", "/Actividad/A+B/"),
+    ("TALV, TECNOLOGIA", "/Actividad/TALV,-TECNOLOGIA/"),
+    ("S.L. = 1;2 @ *x* ~y!", "/Actividad/S.L.-=-1;2-@-*X*-~Y!/"),
+    # What would leave the segment or change its meaning is escaped.
+    ("1/2 partes", "/Actividad/1%2F2-PARTES/"),
+    ("¿Qué? #1", "/Actividad/%C2%BFQU%C3%89%3F-%231/"),
+    ("100% 50%41", "/Actividad/100%25-50%2541/"),
+    ("../admin", "/Actividad/..%2FADMIN/"),
+    ("a\tb", "/Actividad/A%09B/"),
+    ("S.A.", "/Actividad/S.A./"),
+])
+def test_activity_address_keeps_the_name_within_its_segment(directory_factory, gui, que, raw_path):
+    slug = que.replace(" ", "-").strip().upper()
+    server = directory_factory(listing(slug, {"name": que, "page": "ficha"},
+                                       companies={"ficha": {"labels": [["Razón Social", "HALLADA SL"]]}}))
+    datos = firmscout.firmscout(que)
+    assert [r.raw_path for r in server.requests] == [raw_path, "/ficha.html"]
+    # The server read the segment back as the slug itself.
+    assert datos["Razón Social"] == "HALLADA SL" and gui.windows == []
+
+
+@pytest.mark.parametrize("que", [".", "..", "...."])
+def test_a_name_of_dots_alone_finds_nothing_and_sends_nothing(directory, que):
+    assert firmscout.firmscout(que) == {}
+    assert directory.requests == []
+
+
+# -- pages in other encodings ----------------------------------------------------------
+
+def page_in(encoding, head, body, tail=b""):
+    """A raw page whose bytes are `body` encoded in `encoding` (plus stray `tail` bytes)."""
+    raw = ("<!DOCTYPE html><html><head>%s</head><body>" % head).encode("ascii") + body.encode(encoding) + tail
+    return {"html": (raw + b"</body></html>").decode("latin-1"), "encoding": "latin-1"}
+
+
+LATIN_META = '<meta charset="iso-8859-1">'
+LATIN_EQUIV = '<meta http-equiv="Content-Type" content="text/html; charset=ISO-8859-1">'
+UTF8_META = '<meta charset="utf-8">'
+BLOCK = ('<div id="content-inner"><ul><li><span class="lbl">Razón Social</span>'
+         '<span class="td-datos-externos">PEÑA ÁVILA SL</span></li>'
+         '<li><span class="lbl">Localidad</span><span class="td-datos-externos">Ávila</span></li></ul></div>')
+
+
+@pytest.mark.parametrize("encoding, head, bad", [
+    ("latin-1", LATIN_META, b""),
+    ("latin-1", LATIN_EQUIV, b""),
+    ("utf-8", UTF8_META, b"\xff"),       # one byte that is no UTF-8
+])
+def test_pages_in_latin1_or_with_a_bad_byte_give_the_company_data(directory_factory, gui, encoding, head, bad):
+    server = directory_factory({})
+    server.activities["PEÑA-ÁVILA"] = page_in(
+        encoding, head, '<a href="%s" title="Ver perfil">Peña Ávila SL </a>' % server.company_url("ficha"), bad)
+    server.companies["ficha"] = page_in(encoding, head, BLOCK, bad)
+    datos = firmscout.firmscout("peña ávila")
+    assert (datos["Razón Social"], datos["Poblacion"]) == ("PEÑA ÁVILA SL", "ÁVILA")
+    assert datos["webeinform"] == server.company_url("ficha")

@@ -151,7 +151,7 @@ def test_readme_first_command_on_a_fresh_clone(tmp_path):
                                                        "contacts/100"]
     stored = [line for line in done.stdout.splitlines() if line.startswith(("accounts {", "contacts {"))]
     assert len(stored) == 2
-    assert stored[0].startswith('accounts {"id": 100, "name": "ACME SOLAR SL", "website": "http://wa.me/34+34699000999"')
+    assert stored[0].startswith('accounts {"id": 100, "name": "ACME SOLAR SL", "website": "http://wa.me/34699000999"')
     assert '"city": "MADRID"' in stored[0] and '"Z_CodigoPostal": 28013' in stored[0]
     assert stored[1].startswith('contacts {"id": 100, "firstName": "Marta", "lastName": "Garcia Ruiz"')
     shot = clone / "build" / "screenshots" / "demo-new-contact.png"
