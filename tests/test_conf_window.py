@@ -647,8 +647,15 @@ def test_refused_secret_leaves_everything_as_it_was(gui, tmp_path):
     assert len(gui.popups) == 1 and snapshot(obj) == before
 
 
-def test_the_later_of_two_links_of_one_free_field_applies(gui, linked):
+def test_the_later_of_two_links_of_one_free_field_applies_as_in_a_new_account(gui, linked, browser):
+    import types
+
+    import callflow
     linked.cvariables["camposlibres"] = ' "NIF|string|Cif",  "Fax|string|Fax",  "NIF|string|Email", '
     linked.inicioconfig()
     assert linked.presentacioncamposlibre == "NIF <---> Email\n"
     assert "NIF" not in linked.listalibre and "Fax" in linked.listalibre
+    values = {"-Nombre-": "", "-Apellidos-": "", "-Email-": "", "-Empresa-": "TALV TECNOLOGIA"}
+    callflow.altateam(values, "+34 600 000 001", True, types.SimpleNamespace(variable=linked))
+    (account,) = linked.server.records["accounts"]
+    assert account["Z_NIF"] == linked.jsoneinforma["Email"]
