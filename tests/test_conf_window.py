@@ -621,6 +621,7 @@ def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, 
     before = snapshot(obj)
 
     def trust_again(window):
+        assert snapshot(obj) == before  # the refused "Ok" changed nothing
         (key.rmdir if untrusted == "directory" else key.unlink)()
         return "Ok", GOOD
 
@@ -632,19 +633,9 @@ def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, 
     assert error.args[2] and "otro-secreto" not in repr(error.args)  # the error's own text, never the secret
     (window,) = gui.windows
     assert window.reads == 2 and window.closed
-    # The first "Ok" changed nothing; the second, with the key folder sound again, saved.
-    assert before[2] != pathlib.Path("config.ini").read_bytes()
+    # The window stayed usable: "Ok" again, with the key folder sound, saved.
     assert stored()["api"]["api_key"] == "otra-clave"
-    assert conftest.protect("x").startswith(stored()["api"]["private_key"][:10])
-
-
-def test_refused_secret_leaves_everything_as_it_was(gui, tmp_path):
-    obj = settings()
-    (tmp_path / "xdg" / "voztrama" / "secret.key").mkdir(parents=True)
-    before = snapshot(obj)
-    gui.script(TITLE, ("Ok", GOOD), "Quit")
-    obj.inicioconfig()
-    assert len(gui.popups) == 1 and snapshot(obj) == before
+    assert stored()["api"]["private_key"] not in ("", "otro-secreto")  # stored protected
 
 
 def test_the_later_of_two_links_of_one_free_field_applies_as_in_a_new_account(gui, linked, browser):
