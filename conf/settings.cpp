@@ -124,8 +124,8 @@ void idioma(py::object cidioma) {
 }
 
 void print_failure(const char *what, py::error_already_set &error) {
-    py::object kind = error.type().attr("__name__");
-    voz::print(voz::add(py::str(std::string(what) + ": "), voz::add(kind, voz::add(py::str(": "), one_line(error.value())))));
+    py::object reason = voz::add(voz::add(error.type().attr("__name__"), py::str(": ")), one_line(error.value()));
+    voz::print(voz::add(py::str(std::string(what) + ": "), reason));
 }
 
 void derive_values(py::object cvariables) {

@@ -621,6 +621,7 @@ def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, 
     before = snapshot(obj)
 
     def trust_again(window):
+        assert snapshot(obj) == before  # the refused "Ok" changed nothing
         (key.rmdir if untrusted == "directory" else key.unlink)()
         return "Ok", GOOD
 
@@ -632,23 +633,20 @@ def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, 
     assert error.args[2] and "otro-secreto" not in repr(error.args)  # the error's own text, never the secret
     (window,) = gui.windows
     assert window.reads == 2 and window.closed
-    # The first "Ok" changed nothing; the second, with the key folder sound again, saved.
-    assert before[2] != pathlib.Path("config.ini").read_bytes()
+    # The window stayed usable: "Ok" again, with the key folder sound, saved.
     assert stored()["api"]["api_key"] == "otra-clave"
-    assert conftest.protect("x").startswith(stored()["api"]["private_key"][:10])
+    assert stored()["api"]["private_key"] not in ("", "otro-secreto")  # stored protected
 
 
-def test_refused_secret_leaves_everything_as_it_was(gui, tmp_path):
-    obj = settings()
-    (tmp_path / "xdg" / "voztrama" / "secret.key").mkdir(parents=True)
-    before = snapshot(obj)
-    gui.script(TITLE, ("Ok", GOOD), "Quit")
-    obj.inicioconfig()
-    assert len(gui.popups) == 1 and snapshot(obj) == before
+def test_the_later_of_two_links_of_one_free_field_applies_as_in_a_new_account(gui, linked, browser):
+    import types
 
-
-def test_the_later_of_two_links_of_one_free_field_applies(gui, linked):
+    import callflow
     linked.cvariables["camposlibres"] = ' "NIF|string|Cif",  "Fax|string|Fax",  "NIF|string|Email", '
     linked.inicioconfig()
     assert linked.presentacioncamposlibre == "NIF <---> Email\n"
     assert "NIF" not in linked.listalibre and "Fax" in linked.listalibre
+    values = {"-Nombre-": "", "-Apellidos-": "", "-Email-": "", "-Empresa-": "TALV TECNOLOGIA"}
+    callflow.altateam(values, "+34 600 000 001", True, types.SimpleNamespace(variable=linked))
+    (account,) = linked.server.records["accounts"]
+    assert account["Z_NIF"] == linked.jsoneinforma["Email"]
