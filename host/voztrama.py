@@ -5,13 +5,14 @@ incoming call to the call handling.
 
 Run in the folder whose config.ini holds the settings. The numbers given on the
 command line are handled first, then those read from standard input, one a
-line. A click on the tray icon opens its menu: the settings window, the theme
-chooser, "About..." and "Salir". The program ends when its input ends or when
+line. A right click on the tray icon opens its menu: the settings window, the
+theme chooser, "About..." and "Salir"; a left click opens the settings window. The program ends when its input ends or when
 "Salir" is chosen. The words "s" (silent self-update), "t" and "test" are
 start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
 update server, the program first updates itself from it.
 """
 
+import base64
 import os
 import pathlib
 import queue
@@ -52,7 +53,7 @@ class Voztrama:
             libquillconfig.update(APP_NAME, APP_VERSION)  # may end the process
         self.variable = conf.conf()
         self.variable.crmlink = crmlink.apicrmforce()
-        self.tray = sg.SystemTray(menu=MENU, tooltip="Voztrama")
+        self.tray = sg.SystemTray(menu=MENU, data_base64=tray_picture(), tooltip="Voztrama")
 
     def call(self, number):
         """Handles one incoming call; a failure is reported and the host goes on."""
@@ -84,6 +85,8 @@ class Voztrama:
                 event = self.tray.read(timeout=POLL_MS)
                 if event is None or event == MENU_QUIT:
                     return
+                if event == sg.EVENT_SYSTEM_TRAY_ICON_ACTIVATED:
+                    event = MENU_SETTINGS  # a left click: the toolkit's tray opens its menu on a right one only
                 self.menu(event)
                 while not calls.empty():
                     number = calls.get()
@@ -92,6 +95,12 @@ class Voztrama:
                     self.call(number)
         finally:
             self.tray.close()
+
+
+def tray_picture():
+    """The program's own picture, as base64 text: without one the toolkit's tray icon is empty."""
+    with open(os.path.join(libquillconfig.foldimg("img"), "hola.png"), "rb") as picture:
+        return base64.b64encode(picture.read())
 
 
 def read_lines(stream, calls):
