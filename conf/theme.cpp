@@ -52,7 +52,7 @@ py::object tema(py::object self) {
         }
         if (name.is_none()) continue;
         g.attr("theme")(name);
-        g.attr("popup_auto_close")(py::str("Este tema es  {}").attr("format")(name));
+        g.attr("popup_auto_close")(py::str("Este tema es  {}").attr("format")(name), "keep_on_top"_a = true);
     }
     window.attr("close")();
     return name;

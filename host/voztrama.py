@@ -6,16 +6,18 @@ incoming call to the call handling.
 Run in the folder whose config.ini holds the settings. The numbers given on the
 command line are handled first, then those read from standard input, one a
 line (blank ones skipped; a line that is not text is reported and skipped). A
-click on the tray icon opens its menu, in the interface language: the settings
-window, the theme chooser, "About..." and "Salir". The program ends when its
-input ends or when "Salir" is chosen. A call that fails is shown in a tray
-notice and the next one is handled. The words "s" (silent self-update), "t"
-and "test" are start-up flags, not numbers. When VOZTRAMA_UPDATE_HOST names an
-update server, the program first updates itself from it. A CRM that refuses the
-credentials at start-up sends the user to the settings window; one that cannot
-be used ends the program with status 1.
+right click on the tray icon opens its menu, in the interface language: the
+settings window, the theme chooser, "About..." and "Salir"; a left click opens
+the settings window. The program ends when its input ends or when "Salir" is
+chosen. A call that fails is shown in a tray notice and the next one is handled.
+The words "s" (silent self-update), "t" and "test" are start-up flags, not
+numbers. When VOZTRAMA_UPDATE_HOST names an update server, the program first
+updates itself from it. A CRM that refuses the credentials at start-up sends the
+user to the settings window; one that cannot be used ends the program with
+status 1.
 """
 
+import base64
 import builtins
 import os
 import pathlib
@@ -62,7 +64,8 @@ class Voztrama:
         self.variable.crmlink = self.client()
         # The settings installed the interface language: the menu's entries are shown in it.
         self.entries = {translated(entry): entry for entry in MENU_ENTRIES}
-        self.tray = sg.SystemTray(menu=["", list(self.entries)], tooltip="Voztrama")
+        self.tray = sg.SystemTray(menu=["", list(self.entries)], data_base64=tray_picture(),
+                                 tooltip="Voztrama")
 
     def client(self):
         """The CRM client. A refused log-in sends the user to the settings window, then the
@@ -98,12 +101,11 @@ class Voztrama:
                            "\n" + translated("Telefono ") + number)
             raise
 
-    def menu(self, event):
-        entry = self.entries.get(event)
+    def menu(self, entry):
         actions = {MENU_SETTINGS: self.variable.inicioconfig, MENU_THEME: self.variable.tema,
                    MENU_ABOUT: conf.Acercade}
         if entry in actions:
-            self.guarded(actions[entry], entry, event)
+            self.guarded(actions[entry], entry, translated(entry))
 
     def guarded(self, action, what, shown, *args):
         """Runs `action`; a failure is printed in full and shown to the user as `shown` and a one-line reason."""
@@ -131,9 +133,13 @@ class Voztrama:
         try:
             while True:
                 event = self.tray.read(timeout=POLL_MS)
-                if event is None or self.entries.get(event) == MENU_QUIT:
+                if event is None:
                     return
-                self.menu(event)
+                # A left click: the toolkit's tray opens its menu on a right one only.
+                entry = MENU_SETTINGS if event == sg.EVENT_SYSTEM_TRAY_ICON_ACTIVATED else self.entries.get(event)
+                if entry == MENU_QUIT:
+                    return
+                self.menu(entry)
                 while not calls.empty():
                     number = calls.get()
                     if number is END:
@@ -141,6 +147,12 @@ class Voztrama:
                     self.call(number)
         finally:
             self.tray.close()
+
+
+def tray_picture():
+    """The program's own picture, as base64 text: without one the toolkit's tray icon is empty."""
+    with open(os.path.join(libquillconfig.foldimg("img"), "hola.png"), "rb") as picture:
+        return base64.b64encode(picture.read())
 
 
 def read_lines(stream, calls):

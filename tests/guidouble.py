@@ -19,11 +19,28 @@ inputs, multilines, list boxes, sliders and menus; the unnamed ones numbered).
 A scripted value for a key the map lacks is refused, and a closed window reads
 as closed whatever is left of its script.
 
+As in the toolkit: a window made with auto_close whose script runs out while
+its auto-close is still set reads (TIMEOUT_KEY, values) once, then as closed; a
+read without a time-out that returns an event cancels the auto-close, and a
+read with a time-out leaves it set for good. A Menu's value is None but in the
+read of its own event, a StatusBar's always None, and a Multiline's has its
+trailing white space stripped. popup_auto_close returns TIMEOUT_KEY (it closes
+by itself), and an unknown theme name falls back to a theme at random.
+
 The tray's reads play back the steps scripted under the title "SystemTray"
-(events only: a menu entry's label, None for a tray closed); when they have run
-out, a read with a time-out returns TIMEOUT_KEY and one without reads as closed.
+(events only: a menu entry's label, "__ACTIVATED__" for a left click, None for
+a tray closed); when they have run out, a read with a time-out returns
+TIMEOUT_KEY and one without reads as closed.
 
     gui.script("SystemTray", "Tema", "Salir")
+
+A tray notice blocks in the toolkit for its fade in, display and fade out
+(about 5 s by default) and returns TIMEOUT_KEY. The double returns the same at
+once and records that time as the notice's `duration` (milliseconds), so a
+test can see what the user waits without waiting itself. A picture it names
+by file must be one tk can open (PNG, GIF or PPM), or the call fails with
+tkinter.TclError as in the toolkit; the double's picture constants stand for
+the toolkit's picture data.
 """
 
 import collections
@@ -31,7 +48,9 @@ import importlib.util
 import inspect
 import math
 import os
+import random
 import sys
+import tkinter
 import types
 
 
@@ -66,6 +85,22 @@ SYSTEM_TRAY_MESSAGE_ICON_INFORMATION = "icon-information"
 SYSTEM_TRAY_MESSAGE_ICON_WARNING = "icon-warning"
 ICON_BUY_ME_A_COFFEE = b"icon-coffee"
 LISTBOX_SELECT_MODE_MULTIPLE = "multiple"
+EVENT_SYSTEM_TRAY_ICON_ACTIVATED = "__ACTIVATED__"
+EVENT_SYSTEM_TRAY_ICON_DOUBLE_CLICKED = "__DOUBLE_CLICKED__"
+_PICTURES = (SYSTEM_TRAY_MESSAGE_ICON_INFORMATION, SYSTEM_TRAY_MESSAGE_ICON_WARNING, ICON_BUY_ME_A_COFFEE)
+_PICTURE_FILES = (b"\x89PNG", b"GIF87a", b"GIF89a", b"P3", b"P6")  # what tk's photo images read
+_NOTICE_TIME = _FORMS.SystemTray.show_message.__defaults__[-1]  # (fade, display) in milliseconds
+
+
+def _open_picture_file(filename):
+    """As tk opening a photo image file: TclError when it cannot."""
+    try:
+        with open(filename, "rb") as file:
+            start = file.read(8)
+    except OSError as error:
+        raise tkinter.TclError('couldn\'t open "%s": %s' % (filename, (error.strerror or "").lower())) from None
+    if not start.startswith(_PICTURE_FILES):
+        raise tkinter.TclError('couldn\'t recognize data in image file "%s"' % filename)
 
 
 
@@ -141,7 +176,7 @@ class Text(Element):
 
 
 class StatusBar(Element):
-    pass
+    pass  # in the values map, always None
 
 
 class Input(Element):
@@ -151,7 +186,7 @@ class Input(Element):
 
 class Multiline(Element):
     def initial_value(self):
-        return self.kwargs.get("default_text", self.args[0] if self.args else "")
+        return self.kwargs.get("default_text", self.args[0] if self.args else "").rstrip()
 
 
 class Listbox(Element):
@@ -213,7 +248,7 @@ class VerticalSeparator(Element):
 
 HSeparator = HorizontalSeparator
 VSeparator = VerticalSeparator
-_VALUED = (Input, Multiline, Listbox, Slider, Menu)  # the elements a read gives a value for
+_VALUED = (Input, Multiline, Listbox, Slider, Menu, StatusBar)  # the elements a read gives a value for
 
 
 _RAN_OUT = object()  # no scripted step left
@@ -238,10 +273,13 @@ class Window:
         self.layout = options.pop("layout")
         self.options = options
         self.closed = False
+        self.auto_close = bool(options.get("auto_close"))  # set until a read cancels it
+        self._auto_close_kept = False
         self.auto_closed = False
         self.reads = 0
         self.events = []
         self.values = {}
+        self._kinds = {}
         unnamed = 0
         for element in self.elements():
             element.window = self
@@ -250,6 +288,7 @@ class Window:
                 if key is None:
                     key, unnamed = unnamed, unnamed + 1
                 self.values[key] = element.initial_value()
+                self._kinds[key] = type(element)
         recorder.windows.append(self)
 
     def elements(self):
@@ -272,8 +311,13 @@ class Window:
         timeout = _form("Window.read", self, *args, **kwargs).get("timeout")
         if self.closed:
             return WIN_CLOSED, None  # as the toolkit: a closed window stays closed
+        if timeout:
+            self._auto_close_kept = True  # the toolkit's read keeps its own timer in its place
         step = _next_step(self, self.title)
         if step is _RAN_OUT:
+            if self.auto_close:
+                self.closed = self.auto_closed = True
+                return TIMEOUT_KEY, dict(self.values)
             if timeout is not None:
                 return TIMEOUT_KEY, dict(self.values)
             self.closed = True
@@ -287,8 +331,17 @@ class Window:
         if unknown:
             raise KeyError("window %r has no element that gives the values %r"
                            % (self.title, sorted(map(str, unknown))))
-        self.values.update(values)
-        return event, dict(self.values)
+        for key, value in values.items():
+            if self._kinds[key] is StatusBar:
+                raise KeyError("the toolkit gives None for the status bar %r" % (key,))
+            self.values[key] = value.rstrip() if self._kinds[key] is Multiline else value
+        if timeout is None and not self._auto_close_kept:
+            self.auto_close = False
+        read = event, dict(self.values)
+        for key, kind in self._kinds.items():
+            if kind is Menu:
+                self.values[key] = None  # the entry chosen shows in this read only
+        return read
 
     def close(self):
         self.closed = True
@@ -315,21 +368,30 @@ def _popup(kind, pressed="OK"):
 popup = _popup("popup")
 Popup = _popup("Popup")
 popup_error = _popup("popup_error", "Error")
-popup_auto_close = _popup("popup_auto_close", None)
+popup_auto_close = _popup("popup_auto_close", TIMEOUT_KEY)
 popup_annoying = _popup("popup_annoying")
 
 
 class TrayMessage:
-    def __init__(self, tray, title, message, args, kwargs):
+    def __init__(self, tray, title, message, args, kwargs, duration):
         self.tray, self.title, self.message, self.args, self.kwargs = tray, title, message, args, kwargs
+        self.duration = duration  # milliseconds the toolkit's notice blocks its caller
 
     def __repr__(self):
         return "TrayMessage(%r, %r, %r, %r)" % (self.title, self.message, self.args, self.kwargs)
 
 
+def _picture(icon):
+    """Opens a picture as the toolkit does: picture data as given, anything else as a file name."""
+    if type(icon) is not bytes and icon not in _PICTURES:
+        _open_picture_file(icon)
+
+
 class SystemTray:
     def __init__(self, *args, **kwargs):
-        _form("SystemTray", *args, **kwargs)
+        options = _form("SystemTray", *args, **kwargs)
+        if options.get("filename") is not None:
+            _picture(options["filename"])
         self.args, self.kwargs = args, kwargs
         self.closed = False
         self.reads = 0
@@ -337,8 +399,13 @@ class SystemTray:
         recorder.trays.append(self)
 
     def show_message(self, title, message, *args, **kwargs):
-        _form("SystemTray.show_message", self, title, message, *args, **kwargs)
-        recorder.tray_messages.append(TrayMessage(self, title, message, args, kwargs))
+        options = _form("SystemTray.show_message", self, title, message, *args, **kwargs)
+        pictures = [options.get(name) for name in ("data_base64", "filename", "data", "messageicon")]
+        _picture(next((p for p in pictures if p), SYSTEM_TRAY_MESSAGE_ICON_INFORMATION))
+        time = options.get("time", _NOTICE_TIME)
+        fade, display = time if isinstance(time, tuple) else (_NOTICE_TIME[0], time)
+        recorder.tray_messages.append(TrayMessage(self, title, message, args, kwargs, 2 * fade + display))
+        return TIMEOUT_KEY
 
     def read(self, *args, **kwargs):
         timeout = _form("SystemTray.read", self, *args, **kwargs).get("timeout")
@@ -361,10 +428,12 @@ class SystemTray:
 
 def theme(*args, **kwargs):
     new_theme = _form("theme", *args, **kwargs).get("new_theme")
-    if new_theme is not None and new_theme not in THEMES:
-        raise ValueError("unknown theme %r" % new_theme)
     if new_theme is not None:
         recorder.theme_calls.append(new_theme)
+        if new_theme not in THEMES:  # as the toolkit: a warning, and a theme at random
+            fallback = random.choice(THEMES)
+            print("Warning: %r is not a theme of the toolkit; using %s instead" % (new_theme, fallback))
+            new_theme = fallback
         recorder.current_theme = new_theme
     return recorder.current_theme
 
@@ -409,6 +478,6 @@ def as_module():
     module = types.ModuleType("PySimpleGUI", __doc__)
     for name, value in globals().items():
         if not name.startswith("__") and name not in ("as_module", "collections", "importlib", "inspect", "math",
-                                                      "os", "sys", "types"):
+                                                      "os", "random", "sys", "tkinter", "types"):
             setattr(module, name, value)
     return module

@@ -433,7 +433,7 @@ def test_theme_chooser_layout_and_previews(gui):
                                                               (("Salir",), {"key": "-S-"})]
     assert gui.theme_calls == ["DarkGrey5", "DarkRed1", "SandyBeach"]
     assert [(p.kind, p.args, p.kwargs) for p in gui.popups] == [
-        ("popup_auto_close", ("Este tema es  %s" % name,), {}) for name in gui.theme_calls]
+        ("popup_auto_close", ("Este tema es  %s" % name,), {"keep_on_top": True}) for name in gui.theme_calls]
     assert stored()["windows"]["tema"] == "DarkBlue16"
 
 

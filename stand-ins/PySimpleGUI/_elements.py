@@ -81,6 +81,9 @@ class Element:
     def _post(self, event):
         self._window._post(event)
 
+    def _read_done(self):
+        """Called after each read of the window that returned an event."""
+
     def _build(self, parent):  # pragma: no cover - every element defines it
         raise NotImplementedError
 
@@ -112,6 +115,11 @@ class Text(Element):
 
 
 class StatusBar(Text):
+    _gives_value = True  # in the values map, always as None
+
+    def _value(self):
+        return None
+
     def __init__(self, text, size=(None, None), *, pad=None, p=None, key=None):
         super().__init__(text, size, pad=pad, p=p, key=key)
 
@@ -313,8 +321,8 @@ class Multiline(Element):
         self.widget.insert("1.0", self._text, ("justify",))
 
     def _value(self):
-        # "end-1c": tk's Text always holds one newline more than was put in
-        return self.widget.get("1.0", "end-1c") if self._alive() else self._text
+        # as the toolkit reads it: trailing white space stripped
+        return (self.widget.get("1.0", "end") if self._alive() else self._text).rstrip()
 
     def update(self, value=None):
         if value is not None:
@@ -473,6 +481,9 @@ class Menu(Element):
 
     def _value(self):
         return self._chosen
+
+    def _read_done(self):
+        self._chosen = None  # the entry chosen shows in the values of one read only
 
 
 def _ampersand(label):

@@ -1,8 +1,10 @@
 """Popups: a small modal window of text lines and one button.
 
 Each popup blocks its caller until the user presses its button or closes it,
-or until it closes by itself; it returns the button's text, or None when it
-was closed without the button.
+or until it closes by itself; it returns the button's text, TIMEOUT_KEY when
+it closed by itself, or None when it was closed without the button. As in the
+toolkit, a popup is kept on top only when asked (keep_on_top): it may open
+behind a window kept on top.
 """
 
 import textwrap
@@ -25,8 +27,6 @@ def _show(args, title, keep_on_top, icon, font, auto_close, auto_close_duration,
             lines.extend(textwrap.wrap(paragraph, _LINE_WIDTH) if len(paragraph) > _LINE_WIDTH else [paragraph])
     if title is None:
         title = str(args[0]) if args else ""
-    # modal: it must show above the windows it blocks, those kept on top included
-    keep_on_top = keep_on_top or bool(Window._open_on_top)
     layout = [[Text("\n".join(lines), font=font)],
               [Button(button_text, button_color=button_color)]]
     window = Window(title, layout, keep_on_top=keep_on_top, icon=icon, no_titlebar=no_titlebar,

@@ -4,6 +4,8 @@ Elements and windows take their colours from the theme current when they are
 made, so a change of theme shows in every window built after it.
 """
 
+import random
+
 # name: background, text, input background, input text, scroll/trough,
 #       button (text, face), progress (bar, trough)
 _THEMES = {
@@ -32,11 +34,18 @@ _current = "DarkBlue3"
 
 
 def theme(new_theme=None):
-    """Set the current theme when a name is given; return the current name."""
+    """Set the current theme when a name is given; return the current name.
+
+    As in the toolkit, an unknown name is no error: it prints a warning and a
+    theme picked at random takes its place.
+    """
     global _current
     if new_theme is not None:
         if new_theme not in _THEMES:
-            raise ValueError("unknown theme %r; theme_list() gives the known ones" % (new_theme,))
+            fallback = random.choice(list(_THEMES))
+            print("Warning: %r is not a theme of the toolkit (theme_list() gives them); using %s instead"
+                  % (new_theme, fallback))
+            new_theme = fallback
         _current = new_theme
     return _current
 

@@ -1,14 +1,14 @@
 """The system tray: an icon with a menu, and its notices.
 
 tk has no tray, so the icon is a small borderless window above the others in
-the bottom right corner of the screen; a left or right click pops up its menu
-above it, and a double click is an event of its own. It is drawn only when a
-menu or a picture is given: a tray made for notices alone needs no display.
+the bottom right corner of the screen, drawn as soon as the tray is made. It
+shows the picture given, at its own size; without one it is an empty window
+of one pixel, as in the toolkit. A left click reads as the activated event, a
+double click as an event of its own, and only a right click pops up the menu.
 
 A notice is a small borderless window in the top right corner of the screen,
-above the others, that removes itself after a few seconds. Showing it does
-not wait: the caller goes on, and the notice goes away on tk's timer the next
-time the toolkit runs its event loop.
+above the others. Showing it blocks the caller: it fades in, stays, fades
+out, and then returns the time-out key.
 """
 
 import collections
@@ -21,12 +21,13 @@ from ._themes import colours
 from ._window import TIMEOUT_KEY
 
 EVENT_SYSTEM_TRAY_ICON_DOUBLE_CLICKED = "__DOUBLE_CLICKED__"
+EVENT_SYSTEM_TRAY_ICON_ACTIVATED = "__ACTIVATED__"
 
-_SHOW_MILLISECONDS = 3000
+_FADE_MILLISECONDS = 1000  # the toolkit's default fade in, and again fade out
+_DISPLAY_MILLISECONDS = 3000  # the toolkit's default time fully shown
+_FADE_STEPS = 20
 _NOTICE_WIDTH = 320
-_ICON_SIZE = 32
 _ICON_MARGIN = 10
-_DOUBLE_CLICK_MILLISECONDS = 300  # a left click waits this long to see whether a second one follows
 
 
 class SystemTray:
@@ -37,12 +38,17 @@ class SystemTray:
         self._events = collections.deque()
         self._wake = None  # set by read, which waits on it
         self._icon = None
-        if menu is not None or filename is not None or data is not None or data_base64 is not None:
-            picture = _picture(filename=filename, data=data if data is not None else data_base64)
-            self._icon = _Icon(self, picture, tooltip)
+        # as the toolkit: a picture file tk cannot open fails here with its TclError
+        if filename is not None:
+            picture = _tk.photo(filename=filename)
+        elif data_base64 is not None or data is not None:
+            picture = _tk.photo(data=data_base64 if data_base64 is not None else data)
+        else:
+            picture = None
+        self._icon = _Icon(self, picture, tooltip)
 
     def read(self, timeout=None):
-        """The label of the menu entry chosen, or the double-click event; TIMEOUT_KEY
+        """The label of the menu entry chosen, the activated or double-click event; TIMEOUT_KEY
         when nothing came within `timeout` milliseconds; None once closed."""
         if self._closed:
             return None
@@ -64,16 +70,25 @@ class SystemTray:
         if self._wake is not None:
             self._wake.set(True)
 
-    def show_message(self, title, message, filename=None, *, messageicon=None):
-        if self._closed:
-            return None
-        picture = None
-        if filename is not None:
-            picture = _picture(filename=filename)
-        if picture is None and messageicon is not None:
-            picture = _picture(data=messageicon)
-        _Notice(str(title), str(message), picture)
-        return None
+    def show_message(self, title, message, filename=None, data=None, data_base64=None, messageicon=None,
+                     time=(_FADE_MILLISECONDS, _DISPLAY_MILLISECONDS)):
+        """Shows a notice and returns TIMEOUT_KEY once it has gone. `time` is (fade, display) in
+        milliseconds, or the display time alone. The picture is the first given of data_base64,
+        filename, data and messageicon (the information sign when none is): bytes are picture
+        data, anything else a file name, which tk must be able to open."""
+        if messageicon is None and filename is None and data is None and data_base64 is None:
+            messageicon = SYSTEM_TRAY_MESSAGE_ICON_INFORMATION
+        fade, display = time if isinstance(time, tuple) else (_FADE_MILLISECONDS, time)
+        icon = data_base64 or filename or data or messageicon
+        if type(icon) is bytes:
+            try:
+                picture = _tk.photo(data=icon)
+            except tk.TclError:
+                picture = None  # picture data tk cannot read: the notice shows without it
+        else:
+            picture = _tk.photo(filename=icon)
+        _Notice(str(title), str(message), picture).show(fade, display)
+        return TIMEOUT_KEY
 
     def close(self):
         self._closed = True
@@ -93,13 +108,6 @@ def _menu_items(menu):
     return list(menu[1])
 
 
-def _picture(filename=None, data=None):
-    try:
-        return _tk.photo(filename=filename, data=data)
-    except tk.TclError:
-        return None  # a picture tk cannot read: shown without it (a notice) or with the toolkit's own (the icon)
-
-
 class _Entries(Menu):
     """Fills a tk menu from entries as the window's menu element does, reporting a choice to the tray."""
 
@@ -116,68 +124,53 @@ class _Icon:
         theme = colours()
         root = _tk.root()
         self.tray = tray
-        picture = picture or _tk.photo(data=SYSTEM_TRAY_MESSAGE_ICON_INFORMATION)
-        shrink = -(-max(picture.width(), picture.height()) // _ICON_SIZE)  # a larger picture, made to fit
-        self.picture = picture.subsample(shrink) if shrink > 1 else picture
+        self.picture = picture
         self.top = top = tk.Toplevel(root, bg=theme["BACKGROUND"])
         top.withdraw()
         top.title("" if tooltip is None else str(tooltip))  # what the desktop's tools see of it
         top.overrideredirect(True)
         top.attributes("-topmost", True)
-        self.label = tk.Label(top, image=self.picture, bg=theme["BACKGROUND"], bd=0, cursor="hand2")
+        if picture is not None:
+            self.label = tk.Label(top, image=picture, bg=theme["BACKGROUND"], bd=0, cursor="hand2")
+            width, height = picture.width(), picture.height()
+        else:
+            self.label = tk.Frame(top, bg=theme["BACKGROUND"], width=1, height=1)
+            width = height = 1
         self.label.pack()
         self.menu = tk.Menu(top, tearoff=False)
         _Entries(tray)._entries(self.menu, tray._items)
-        x = top.winfo_screenwidth() - _ICON_SIZE - _ICON_MARGIN
-        y = top.winfo_screenheight() - _ICON_SIZE - _ICON_MARGIN
-        top.geometry("%dx%d+%d+%d" % (_ICON_SIZE, _ICON_SIZE, x, y))
-        self.pending = None
-        self.label.bind("<Button-1>", self.left_click)
-        self.label.bind("<Double-Button-1>", self.double_click)
+        x = top.winfo_screenwidth() - width - _ICON_MARGIN
+        y = top.winfo_screenheight() - height - _ICON_MARGIN
+        top.geometry("%dx%d+%d+%d" % (width, height, x, y))
+        # tk runs the double-click binding in place of the single one on the second press
+        self.label.bind("<Button-1>", lambda event: tray._post(EVENT_SYSTEM_TRAY_ICON_ACTIVATED))
+        self.label.bind("<Double-Button-1>", lambda event: tray._post(EVENT_SYSTEM_TRAY_ICON_DOUBLE_CLICKED))
         self.label.bind("<Button-3>", lambda event: self.pop_up())
         top.bind("<Destroy>", self.destroyed)
         top.deiconify()
         top.update()  # on screen now: the caller may not read the tray for a while
 
-    def left_click(self, event):
-        self.cancel_pending()
-        self.pending = self.top.after(_DOUBLE_CLICK_MILLISECONDS, self.pop_up)
-
-    def double_click(self, event):
-        self.cancel_pending()
-        self.tray._post(EVENT_SYSTEM_TRAY_ICON_DOUBLE_CLICKED)
-
-    def cancel_pending(self):
-        if self.pending is not None:
-            self.top.after_cancel(self.pending)
-            self.pending = None
-
     def pop_up(self):
         """The menu above the icon, its right edge on the icon's, so the pointer is not on an entry."""
-        self.pending = None
         if self.menu.index("end") is None:
-            return  # a picture without a menu
+            return  # a tray without a menu
         self.menu.update_idletasks()
-        x = self.top.winfo_rootx() + _ICON_SIZE - self.menu.winfo_reqwidth()
+        x = self.top.winfo_rootx() + self.top.winfo_width() - self.menu.winfo_reqwidth()
         y = self.top.winfo_rooty() - self.menu.winfo_reqheight()
         self.menu.tk_popup(x, y)
 
     def destroyed(self, event):
         if event.widget is self.top:
-            self.cancel_pending()
             self.tray._closed = True
             self.tray._wake_up()
 
     def remove(self):
-        self.cancel_pending()
         if self.top.winfo_exists():
             self.menu.unpost()
             self.top.destroy()
 
 
 class _Notice:
-    _open = []  # notices on screen, top to bottom
-
     def __init__(self, title, message, picture):
         theme = colours()
         root = _tk.root()
@@ -197,15 +190,31 @@ class _Notice:
             tk.Label(text, text=message, fg=theme["TEXT"], bg=theme["BACKGROUND"], anchor="w", justify="left",
                      wraplength=_NOTICE_WIDTH - 60).pack(fill="x")
         top.update_idletasks()
-        y = 10 + sum(n.top.winfo_reqheight() + 6 for n in _Notice._open)
-        x = top.winfo_screenwidth() - max(_NOTICE_WIDTH, top.winfo_reqwidth()) - 10
-        top.geometry("%dx%d+%d+%d" % (max(_NOTICE_WIDTH, top.winfo_reqwidth()), top.winfo_reqheight(), x, y))
-        top.deiconify()
-        _Notice._open.append(self)
-        top.update()  # shown now: the caller does not read any window for it
-        root.after(_SHOW_MILLISECONDS, self.remove)
+        width = max(_NOTICE_WIDTH, top.winfo_reqwidth())
+        top.geometry("%dx%d+%d+%d" % (width, top.winfo_reqheight(), top.winfo_screenwidth() - width - 10, 10))
+        self.wake = tk.BooleanVar(master=root, value=False)
 
-    def remove(self):
-        if self in _Notice._open:
-            _Notice._open.remove(self)
-        self.top.destroy()
+    def show(self, fade, display):
+        """Fades in for `fade` ms, stays `display` ms and fades out, running tk's loop all along
+        so the other windows keep their events for their own reads."""
+        top = self.top
+        top.attributes("-alpha", 0.0 if fade else 1.0)
+        top.deiconify()
+        try:
+            if fade:
+                self.fade(fade, range(1, _FADE_STEPS + 1))
+            self.pause(display)
+            if fade:
+                self.fade(fade, range(_FADE_STEPS - 1, -1, -1))
+        finally:
+            if top.winfo_exists():
+                top.destroy()
+
+    def fade(self, milliseconds, steps):
+        for step in steps:
+            if self.top.winfo_exists():
+                self.top.attributes("-alpha", step / _FADE_STEPS)
+            self.pause(milliseconds / _FADE_STEPS)
+
+    def pause(self, milliseconds):
+        _tk.wait(self.wake, max(1, int(milliseconds)), lambda: False)

@@ -5,6 +5,12 @@ moment it happened. ``read`` runs tk's event loop until the window's queue
 has an event, the window closes (by the window manager, by auto-close or by
 ``close``) or the time-out passes; other windows keep their events for their
 own reads.
+
+Auto-close, as in the toolkit: the timer starts when the window is built; a
+read without a time-out that returns an event cancels it, and a read with a
+time-out leaves it running for good (the toolkit keeps the read's own timer in
+its place). When it fires, the window closes and its next read returns
+(TIMEOUT_KEY, values) with the values of that moment, then (None, None).
 """
 
 import collections
@@ -22,8 +28,6 @@ _DEFAULT_MARGINS = (10, 5)
 
 
 class Window:
-    _open_on_top = set()  # the windows on screen now that keep above the others
-
     def __init__(self, title, layout, *, auto_size_text=None, auto_size_buttons=None, margins=(None, None),
                  auto_close=False, auto_close_duration=3, icon=None, force_toplevel=False, no_titlebar=False,
                  keep_on_top=None, finalize=False):
@@ -39,6 +43,7 @@ class Window:
         self._icon = icon
         self._no_titlebar = no_titlebar
         self._keep_on_top = bool(keep_on_top)
+        self._auto_close_timer = None
         self._background = colours()["BACKGROUND"]
         self._elements = []
         self._by_key = {}
@@ -61,7 +66,6 @@ class Window:
             top.overrideredirect(True)
         if self._keep_on_top:
             top.attributes("-topmost", True)
-            Window._open_on_top.add(self)
         _tk.set_icon(top, self._icon)
         top.protocol("WM_DELETE_WINDOW", self._closed_by_user)
         top.bind("<Destroy>", self._destroyed, add="+")
@@ -76,9 +80,8 @@ class Window:
         top.deiconify()
         top.lift()
         self._wake = tk.BooleanVar(master=root, value=False)
-        self._auto_close_timer = None
         if self._auto_close:
-            self._auto_close_timer = root.after(int(self._auto_close_duration * 1000), self._close_now)
+            self._auto_close_timer = root.after(int(self._auto_close_duration * 1000), self._auto_closed)
 
     def _register_rows(self, rows):
         """Take the layout's elements in order, giving the unnamed ones that have a value their number."""
@@ -135,20 +138,29 @@ class Window:
 
     def _destroyed(self, event):
         if event.widget is self.TKroot and not self._closed:
-            Window._open_on_top.discard(self)
             self._closed = True
             self._events.clear()
             self._wake.set(True)
+
+    def _auto_closed(self):
+        self._auto_close_timer = None
+        if self._closed:
+            return
+        values = self._values()
+        self._close_now()
+        self._events.append((TIMEOUT_KEY, values))  # read once, before the window reads as closed
+
+    def _cancel_auto_close(self):
+        if self._auto_close_timer is not None:
+            _tk.root().after_cancel(self._auto_close_timer)
+            self._auto_close_timer = None
 
     def _close_now(self):
         if self._closed:
             return
         self._closed = True
-        Window._open_on_top.discard(self)
         self._events.clear()
-        if self._auto_close_timer is not None:
-            _tk.root().after_cancel(self._auto_close_timer)
-            self._auto_close_timer = None
+        self._cancel_auto_close()
         top, self.TKroot = self.TKroot, None
         if top is not None:
             top.destroy()
@@ -157,18 +169,29 @@ class Window:
     # what callers use
 
     def read(self, timeout=None):
-        """(event, values); (TIMEOUT_KEY, values) when the time-out passes; (None, None) once closed."""
+        """(event, values); (TIMEOUT_KEY, values) when the time-out passes or auto-close fires;
+        (None, None) once closed."""
+        if self._events:
+            return self._returned(self._events.popleft(), timeout)
         if self._closed:
             return WIN_CLOSED, None
         if self.TKroot is None:
             self._build()
-        if not self._events:
-            _tk.wait(self._wake, timeout, lambda: self._events or self._closed)
+        if timeout:
+            self._auto_close_timer = None  # still runs, but no read can cancel it any more
+        _tk.wait(self._wake, timeout, lambda: self._events or self._closed)
         if self._events:
-            return self._events.popleft()
+            return self._returned(self._events.popleft(), timeout)
         if self._closed:
             return WIN_CLOSED, None
         return TIMEOUT_KEY, self._values()
+
+    def _returned(self, read, timeout):
+        if timeout is None and not self._closed:
+            self._cancel_auto_close()
+        for element in self._elements:
+            element._read_done()
+        return read
 
     def close(self):
         if self.TKroot is None:

@@ -81,3 +81,12 @@ def ui(sg):
     helper = UI(sg)
     yield helper
     helper.finish()
+
+
+@pytest.fixture
+def double():
+    """The unit tests' recording double, emptied, to read beside the toolkit."""
+    import guidouble
+    guidouble.recorder.reset()
+    yield guidouble
+    guidouble.recorder.reset()

@@ -28,7 +28,9 @@ def test_positional_order_is_the_toolkits(sg, name, order):
 def test_defaults_people_rely_on(sg):
     assert inspect.signature(sg.Window).parameters["auto_close_duration"].default == 3
     assert inspect.signature(sg.Window.read).parameters["timeout"].default is None
-    assert positional(sg.SystemTray.show_message) == ["title", "message", "filename"]
+    assert positional(sg.SystemTray.show_message) == ["title", "message", "filename", "data", "data_base64",
+                                                      "messageicon", "time"]
+    assert inspect.signature(sg.SystemTray.show_message).parameters["time"].default == (1000, 3000)
     assert sg.HSeparator is sg.HorizontalSeparator and sg.VSeparator is sg.VerticalSeparator
     assert sg.Popup is sg.popup
     assert (sg.WIN_CLOSED, sg.WINDOW_CLOSED, sg.TIMEOUT_KEY) == (None, None, "__TIMEOUT__")
@@ -58,7 +60,7 @@ def test_defaults_people_rely_on(sg):
     lambda sg: sg.popup_auto_close("x", auto_close=False),
     lambda sg: sg.SystemTray(menu=["x"]),
     lambda sg: sg.SystemTray(["", ["Salir"]], icon="hola.png"),
-    lambda sg: sg.SystemTray().show_message("t", "m", messageicon=None, time=100),
+    lambda sg: sg.SystemTray.show_message(None, "t", "m", icon="x.png"),
     lambda sg: sg.theme_background_color("red"),
 ], ids=lambda call: inspect.getsource(call).split("lambda sg: ")[1].strip().rstrip(","))
 def test_unknown_options_fail_loudly(sg, call):

@@ -11,14 +11,6 @@ import base64
 
 import pytest
 
-import guidouble
-
-
-@pytest.fixture
-def double():
-    guidouble.recorder.reset()
-    yield guidouble
-    guidouble.recorder.reset()
 
 
 @pytest.fixture
@@ -150,7 +142,7 @@ def test_reads_give_the_same_event_and_values(sg, ui, double, flag, make):
     lambda g: g.Window("t", [[g.Button("b")]])["b"].update("new text"),
     lambda g: g.popup_error("x", button_color=("a", "b")),
     lambda g: g.SystemTray(["", ["Salir"]], icon="hola.png"),
-    lambda g: g.SystemTray().show_message("t", "m", messageicon=None, time=100),
+    lambda g: g.SystemTray.show_message(None, "t", "m", icon="x.png"),
     lambda g: g.SystemTray().read(5, 6),
     lambda g: g.theme_background_color("red"),
 ], ids=range(14))
@@ -174,7 +166,7 @@ def test_the_double_lacks_what_the_toolkit_lacks(sg, double):
 def test_popups_return_their_buttons_text(sg, ui, double, kind, pressed):
     ui.after(400, lambda: ui.click(ui.button(ui.toplevels()[-1], pressed)))
     assert getattr(sg, kind)("texto") == getattr(double, kind)("texto") == pressed
-    assert sg.popup_auto_close("texto", auto_close_duration=0.3) is double.popup_auto_close("texto") is None
+    assert sg.popup_auto_close("texto", auto_close_duration=0.3) == double.popup_auto_close("texto") == "__TIMEOUT__"
 
 
 def test_a_closed_window_reads_as_closed_and_scripts_name_only_its_values(sg, ui, double):

@@ -50,7 +50,8 @@ def test_every_element_kind_reports_what_the_user_did(sg, ui):
     window.close()
     assert event == "Send"
     assert values == {"-MENUBAR-": None, "-NAME-": "Ana Ruiz", "-SECRET-": "abc", "-ONE-": ["BETA SA"],
-                      "-MANY-": ["ALFA SL", "DELTA SL"], "-SLIDER-": 3.0, "-NOTES-": "first line\nsecond line"}
+                      "-MANY-": ["ALFA SL", "DELTA SL"], "-SLIDER-": 3.0, "-NOTES-": "first line\nsecond line",
+                      "-STATUS-": None}
 
 
 def test_slider_starting_outside_its_range_stands_at_its_end(sg, ui):
@@ -87,6 +88,7 @@ def test_menu_entries_send_their_labels_without_the_ampersand(sg, ui):
     assert bar.entrycget(0, "label") == "Ayuda" and bar.entrycget(0, "underline") == 0
     ui.after(300, ui.invoke_menu, bar, "Ayuda", "About...")
     assert window.read() == ("About...", {"-MENUBAR-": "About..."})
+    assert window.read(timeout=0) == (sg.TIMEOUT_KEY, {"-MENUBAR-": None})  # shown in its own read only
     window.close()
 
 
@@ -102,13 +104,13 @@ def test_updates_change_what_the_window_shows(sg, ui):
     window["-I-"].update(background_color="orange")
     window["-L-"].update(values=["x", "y", "z"])
     window["-B-"].update(image_data=sg.SYSTEM_TRAY_MESSAGE_ICON_WARNING)
-    window["-M-"].update("new\nlines")
+    window["-M-"].update("new\nlines \n\n\t")
     window["-P-"].update(5)
     window["-S-"].update("status")
     ui.after(200, lambda: ui.shot("updates", window.TKroot))
     event, values = window.read(timeout=400)
     assert event == sg.TIMEOUT_KEY
-    assert values == {"-I-": "new input", "-L-": [], "-M-": "new\nlines"}
+    assert values == {"-I-": "new input", "-L-": [], "-M-": "new\nlines", "-S-": None}  # trailing blanks stripped
     assert window["-T-"].widget.cget("text") == "new text"
     assert window["-I-"].widget.cget("bg") == "orange"
     assert window["-L-"].widget.get(0, "end") == ("x", "y", "z")

@@ -3,6 +3,7 @@ unknown one, whose new contact window is filled and sent with the keyboard
 through the X server, against the local CRM service and company directory; and
 its tray menu, clicked with the mouse."""
 
+import contextlib
 import os
 import pathlib
 import subprocess
@@ -35,9 +36,22 @@ def xdotool(*args):
     return subprocess.run(["xdotool", *args], check=True, capture_output=True, text=True, timeout=60).stdout
 
 
+def find_window(*how, seconds=60):
+    """The first visible window that xdotool's search finds `how` ("--name", pattern...): searched
+    again until found, since a search fails outright when another window goes away meanwhile."""
+    end = time.monotonic() + seconds
+    while True:
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", *how], capture_output=True, text=True).stdout
+        if found.split():
+            return found.split()[0]
+        if time.monotonic() > end:
+            raise AssertionError("no window found by %r" % (how,))
+        time.sleep(0.2)
+
+
 def fill_new_contact(shot):
     """Types the caller's data as a user would, Tab by Tab, and presses "OK" with the space bar."""
-    wid = xdotool("search", "--sync", "--onlyvisible", "--name", "^%s$" % WINDOW).split()[0]
+    wid = find_window("--name", "^%s$" % WINDOW)
     time.sleep(1)
     xdotool("windowactivate", "--sync", wid)
     xdotool("key", "--delay", "50", "Tab", "Tab", "Tab", "Tab")
@@ -67,20 +81,28 @@ def program(crm_factory, directory, tmp_path):
     return crm
 
 
-def test_known_and_unknown_caller(program, directory):
-    shot = os.path.join(SCREENSHOTS, "host_new_contact.png")
+@contextlib.contextmanager
+def running_host(env, *numbers):
+    """The host as a process, its input open for the test; it must then end by itself with status 0."""
     with open("host.out", "w") as out, open("host.err", "w") as err:
-        host = subprocess.Popen([sys.executable, HOST, KNOWN], stdin=subprocess.PIPE, stdout=out, stderr=err,
-                                text=True, env=program.env)
+        host = subprocess.Popen([sys.executable, HOST, *numbers], stdin=subprocess.PIPE, stdout=out, stderr=err,
+                                text=True, env=env)
         try:
-            host.stdin.write(UNKNOWN + "\n")
-            host.stdin.flush()
-            fill_new_contact(shot)
-            host.stdin.close()
+            yield host
             assert host.wait(60) == 0, pathlib.Path("host.err").read_text()
         finally:
             if host.poll() is None:
                 host.kill()
+            host.stdin.close()
+
+
+def test_known_and_unknown_caller(program, directory):
+    shot = os.path.join(SCREENSHOTS, "host_new_contact.png")
+    with running_host(program.env, KNOWN) as host:
+        host.stdin.write(UNKNOWN + "\n")
+        host.stdin.flush()
+        fill_new_contact(shot)
+        host.stdin.close()
     web = program.web_url
     assert program.pages.read_text().split() == [web + p for p in (
         "contacts/11", "accounts/1", "companies/100", "contacts/100")]
@@ -99,40 +121,38 @@ def geometry(window):
     return {k: int(v) for k, v in (line.split("=") for line in xdotool("getwindowgeometry", "--shell", window).split())}
 
 
-def click(x, y):
+def click(x, y, button="1"):
     xdotool("mousemove", "0", "0", "mousemove", "--sync", str(x), str(y))
-    xdotool("click", "1")
+    xdotool("click", button)
+
+
+def click_tray(button="1"):
+    """Clicks the middle of the host's tray icon, the program's own picture."""
+    icon = geometry(find_window("--name", "^Voztrama$"))
+    assert (icon["WIDTH"], icon["HEIGHT"]) == (32, 32)
+    click(icon["X"] + 16, icon["Y"] + 16, button)
 
 
 def choose_in_tray(sg, label):
-    """Clicks the host's tray icon, then the entry of the menu that pops up, where a menu of the
-    same entries in this process has it."""
+    """Right-clicks the host's tray icon, then clicks the entry of the menu that pops up, where a
+    menu of the same entries in this process has it."""
     from PySimpleGUI import _tk
-    icon = geometry(xdotool("search", "--sync", "--onlyvisible", "--name", "^Voztrama$").split()[0])
-    click(icon["X"] + 16, icon["Y"] + 16)
+    click_tray("3")
     twin = tk.Menu(_tk.root(), tearoff=False)
     for entry in TRAY_MENU:
         twin.add_separator() if entry == "---" else twin.add_command(label=entry)
     y = twin.yposition(twin.index(label)) + 8
     twin.destroy()
-    menu = geometry(xdotool("search", "--sync", "--onlyvisible", "--class", "^Menu$").split()[0])
+    menu = geometry(find_window("--class", "^Menu$"))
     click(menu["X"] + 20, menu["Y"] + y)
 
 
 def test_tray_menu_about_then_quit(program, sg):
-    with open("host.out", "w") as out, open("host.err", "w") as err:
-        host = subprocess.Popen([sys.executable, HOST], stdin=subprocess.PIPE, stdout=out, stderr=err, text=True,
-                                env=program.env)  # its input stays open: only the menu ends it
-        try:
-            choose_in_tray(sg, "About...")
-            about = xdotool("search", "--sync", "--onlyvisible", "--name", "soporte").split()[0]
-            subprocess.run(["wmctrl", "-i", "-c", about], check=True)
-            choose_in_tray(sg, "Salir")
-            assert host.wait(60) == 0, pathlib.Path("host.err").read_text()
-        finally:
-            if host.poll() is None:
-                host.kill()
-            host.stdin.close()
+    with running_host(program.env):  # its input stays open: only the menu ends it
+        choose_in_tray(sg, "About...")
+        about = find_window("--name", "soporte")
+        subprocess.run(["wmctrl", "-i", "-c", about], check=True)
+        choose_in_tray(sg, "Salir")
     assert program.pages.read_text().split() == [program.env.get("VOZTRAMA_MAKER_URL", "https://voztrama.example")]
 
 

@@ -1,4 +1,5 @@
-"""Popups wait for the user, tray notices go by themselves, and themes colour later windows."""
+"""Popups wait for the user, tray notices block until they have gone by themselves, and themes colour
+later windows."""
 
 import time
 
@@ -58,7 +59,7 @@ def test_popup_auto_close_goes_by_itself(sg, ui):
     got = sg.popup_auto_close("Obtenga api_key API Forcemanager", "Obtenga Password_id API Forcemanager",
                               title="Proceso API", keep_on_top=True, icon=sg.SYSTEM_TRAY_MESSAGE_ICON_WARNING,
                               auto_close_duration=1)
-    assert got is None
+    assert got == sg.TIMEOUT_KEY  # closed by itself
     assert 0.8 < time.monotonic() - start < 3
     assert ui.toplevels() == []
 
@@ -80,26 +81,26 @@ def test_popup_shows_any_value_as_text(sg, ui):
     assert seen[0] == "ERROR campo libre Codpost\ninvalid literal for int() with base 10: '28.001'"
 
 
-def test_tray_notice_shows_without_waiting_and_goes_by_itself(sg, ui):
+def test_tray_notices_show_one_after_the_other_and_go_by_themselves(sg, ui):
     tray = sg.SystemTray()
+    seen = []
+
+    def look(title):
+        top = ui.toplevel(title)
+        seen.append((ui.texts(top), top.overrideredirect() and bool(top.attributes("-topmost")),
+                     top.winfo_rootx() > ui.root.winfo_screenwidth() // 2 and top.winfo_rooty() < 100))  # top right
+
     start = time.monotonic()
-    tray.show_message("Verificando", "Telefono 600123123", messageicon=sg.SYSTEM_TRAY_MESSAGE_ICON_INFORMATION)
-    tray.show_message("FALLO Renombra fichero", "[Errno 2] No such file or directory", "cual",
-                      messageicon=sg.SYSTEM_TRAY_MESSAGE_ICON_INFORMATION)  # "cual" is no picture: skipped
-    tray.show_message("Error", "the download was cut off")
-    assert time.monotonic() - start < 1.5  # handed over, not waited for
-    first, second, third = (ui.toplevel(t) for t in ("Verificando", "FALLO Renombra fichero", "Error"))
-    assert ui.texts(first) == ["Verificando", "Telefono 600123123"]
-    assert first.overrideredirect() and first.attributes("-topmost")
-    assert first.winfo_rootx() > ui.root.winfo_screenwidth() // 2 and first.winfo_rooty() < 100  # top right
-    assert first.winfo_rooty() < second.winfo_rooty() < third.winfo_rooty()  # one below the other
-    ui.shot("tray_notice", first)
-    window = sg.Window("Later", [[sg.Text("the program goes on")]])
-    window.read(timeout=3600)
-    assert ui.toplevels() == [window.TKroot]
-    window.close()
+    ui.after(300, look, "Verificando")
+    tray.show_message("Verificando", "Telefono 600123123", messageicon=sg.SYSTEM_TRAY_MESSAGE_ICON_INFORMATION,
+                      time=(100, 400))
+    ui.after(300, look, "Error")
+    tray.show_message("Error", "the download was cut off", time=(0, 500))  # no picture given: the information sign
+    assert 1.05 < time.monotonic() - start < 4
+    assert seen == [(["Verificando", "Telefono 600123123"], True, True),
+                    (["Error", "the download was cut off"], True, True)]
+    (icon,) = ui.toplevels()  # the notices have gone; the tray's icon stays until closed
     tray.close()
-    tray.show_message("after close", "")
     assert ui.toplevels() == []
 
 
@@ -119,16 +120,14 @@ def test_themes(sg, ui, theme):
     assert before.TKroot.cget("bg") != background  # a window keeps the theme it was built in
     ui.after(300, lambda: ui.shot("theme_chooser", after.TKroot))
     after.read(timeout=600)
-    with pytest.raises(ValueError):
-        theme("NoSuchTheme")
-    assert theme() == "DarkBlue16"
+    assert theme("NoSuchTheme") in names  # a warning and a theme of the toolkit, as the toolkit does
     before.close()
     after.close()
 
 
 @pytest.mark.parametrize("chooser_on_top", [True, False])
-def test_a_popup_shows_above_the_window_kept_on_top_it_blocks(sg, ui, theme, chooser_on_top):
-    # the theme chooser stays on top; the sample popup of a theme must not hide behind it
+def test_a_popup_kept_on_top_shows_above_the_window_kept_on_top_it_blocks(sg, ui, theme, chooser_on_top):
+    # the theme chooser stays on top; its sample popup asks to be kept on top too
     chooser = sg.Window("Configura Aspecto", [[sg.Listbox(values=sg.theme_list(), size=(20, 12), key="-LIST-")],
                                               [sg.Button("OK", key="-ok-")]], keep_on_top=chooser_on_top,
                         finalize=True)
@@ -141,8 +140,6 @@ def test_a_popup_shows_above_the_window_kept_on_top_it_blocks(sg, ui, theme, cho
         seen["shown"] = ui.pixel(top.winfo_rootx() + 3, top.winfo_rooty() + 3) == top.cget("bg")
 
     ui.after(800, look)
-    sg.popup_auto_close("Este tema es  DarkRed1", auto_close_duration=1.5)
+    sg.popup_auto_close("Este tema es  DarkRed1", keep_on_top=True, auto_close_duration=1.5)
     chooser.close()
-    assert seen == {"on top": chooser_on_top, "shown": True}
-    sg.popup_auto_close("no window kept on top is left", auto_close_duration=0.2)
-    assert not sg.Window._open_on_top
+    assert seen == {"on top": True, "shown": True}

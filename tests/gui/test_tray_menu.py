@@ -1,6 +1,7 @@
-"""The tray icon and its menu, clicked through the X server: the icon shows only
-with a menu or a picture, a click pops the menu up above it, and a read returns
-the entry chosen, the double-click event, the time-out key or None once closed."""
+"""The tray icon and its menu, clicked through the X server: the icon shows from
+the start (one empty pixel without a picture), a right click pops the menu up
+above it, and a read returns the entry chosen, the activated or double-click
+event, the time-out key or None once closed."""
 
 import os
 import subprocess
@@ -15,7 +16,7 @@ MENU = ["", ["&Configuración", "Tema", "About...", "---", "Salir"]]
 
 @pytest.fixture
 def tray(sg, ui):
-    made = sg.SystemTray(menu=MENU, tooltip="Prueba")
+    made = sg.SystemTray(menu=MENU, data_base64=sg.ICON_BUY_ME_A_COFFEE, tooltip="Prueba")
     yield made
     made.close()
 
@@ -66,29 +67,25 @@ def screen_shot(name, left, top, right, bottom):
     return path
 
 
-@pytest.mark.parametrize("options, shown", [
-    (lambda sg: {}, False), (lambda sg: {"tooltip": "solo avisos"}, False), (lambda sg: {"menu": MENU}, True),
-    (lambda sg: {"data_base64": sg.ICON_BUY_ME_A_COFFEE}, True),
-    (lambda sg: {"filename": "hola.ico"}, True),  # a picture tk cannot read: the toolkit's own instead
-], ids=["nothing", "tooltip", "menu", "picture", "unreadable picture"])
-def test_the_icon_shows_only_with_a_menu_or_a_picture(sg, ui, options, shown):
+@pytest.mark.parametrize("options, size", [
+    (lambda sg: {}, 1), (lambda sg: {"tooltip": "solo avisos"}, 1), (lambda sg: {"menu": MENU}, 1),
+    (lambda sg: {"data_base64": sg.ICON_BUY_ME_A_COFFEE}, 32), (lambda sg: {"data": sg.ICON_BUY_ME_A_COFFEE}, 32),
+], ids=["nothing", "tooltip", "menu", "picture", "picture data"])
+def test_the_icon_shows_from_the_start_at_its_pictures_size(sg, ui, options, size):
     tray = sg.SystemTray(**options(sg))
     try:
-        assert len(ui.toplevels()) == shown
-        if shown:
-            top = icon_of(ui)
-            assert top.overrideredirect() and top.attributes("-topmost") and top.winfo_viewable()
-            assert (top.winfo_width(), top.winfo_height()) == (32, 32)
-            screen_w, screen_h = ui.root.winfo_screenwidth(), ui.root.winfo_screenheight()
-            assert screen_w - 60 < top.winfo_rootx() and screen_h - 60 < top.winfo_rooty()  # bottom right
-            assert top.winfo_rootx() + 32 <= screen_w and top.winfo_rooty() + 32 <= screen_h
+        top = icon_of(ui)
+        assert top.overrideredirect() and top.attributes("-topmost") and top.winfo_viewable()
+        assert (top.winfo_width(), top.winfo_height()) == (size, size)  # without a picture: nothing to find
+        screen_w, screen_h = ui.root.winfo_screenwidth(), ui.root.winfo_screenheight()
+        assert screen_w - 60 < top.winfo_rootx() and screen_h - 60 < top.winfo_rooty()  # bottom right
+        assert top.winfo_rootx() + size <= screen_w and top.winfo_rooty() + size <= screen_h
     finally:
         tray.close()
     assert ui.toplevels() == []
 
 
-@pytest.mark.parametrize("button", ["1", "3"], ids=["left click", "right click"])
-def test_a_click_pops_the_menu_and_the_entry_chosen_is_read(sg, ui, tray, button):
+def test_a_right_click_pops_the_menu_and_the_entry_chosen_is_read(sg, ui, tray):
     top = icon_of(ui)
     menu = menu_of(top)
     assert entries(menu) == ["Configuración", "Tema", "About...", "separator", "Salir"]
@@ -97,12 +94,11 @@ def test_a_click_pops_the_menu_and_the_entry_chosen_is_read(sg, ui, tray, button
     def choose():
         wait_posted(menu)
         seen["menu"] = (menu.winfo_rootx(), menu.winfo_rooty(), menu.winfo_width(), menu.winfo_height())
-        if button == "1":
-            seen["shot"] = screen_shot("tray_menu", seen["menu"][0] - 20, seen["menu"][1] - 20,
-                                       ui.root.winfo_screenwidth(), ui.root.winfo_screenheight())
+        seen["shot"] = screen_shot("tray_menu", seen["menu"][0] - 20, seen["menu"][1] - 20,
+                                   ui.root.winfo_screenwidth(), ui.root.winfo_screenheight())
         click_entry(ui, menu, "Tema")
 
-    ui.after(200, lambda: click_icon(top, button))
+    ui.after(200, lambda: click_icon(top, "3"))
     ui.after(400, choose)
     assert tray.read() == "Tema"
     x, y, width, height = seen["menu"]
@@ -121,6 +117,7 @@ def test_an_entry_with_an_ampersand_is_read_without_it(sg, ui, tray):
 def test_a_double_click_is_its_own_event_and_pops_no_menu(sg, ui, tray):
     top = icon_of(ui)
     ui.after(200, lambda: click_icon(top, "1", repeat=2))
+    assert tray.read(timeout=10000) == sg.EVENT_SYSTEM_TRAY_ICON_ACTIVATED  # the first press
     assert tray.read(timeout=10000) == sg.EVENT_SYSTEM_TRAY_ICON_DOUBLE_CLICKED == "__DOUBLE_CLICKED__"
     assert tray.read(timeout=600) == sg.TIMEOUT_KEY
     assert not menu_of(top).winfo_ismapped()
@@ -130,8 +127,10 @@ def test_time_out_notices_and_close(sg, ui, tray):
     start = time.monotonic()
     assert tray.read(timeout=500) == sg.TIMEOUT_KEY
     assert 0.4 < time.monotonic() - start < 3
-    tray.show_message("Verificando", "Telefono 600123123")  # the notices go to the same tray
-    assert sorted(t.title() for t in ui.toplevels()) == ["Prueba", "Verificando"]
+    seen = []
+    ui.after(200, lambda: seen.append(sorted(t.title() for t in ui.toplevels())))
+    tray.show_message("Verificando", "Telefono 600123123", time=(0, 500))  # the notices go to the same tray
+    assert seen == [["Prueba", "Verificando"]]
     ui.after(300, tray.close)  # closed while a read waits
     assert tray.read() is None
     assert "Prueba" not in [t.title() for t in ui.toplevels()]

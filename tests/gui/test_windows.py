@@ -54,13 +54,14 @@ def test_closing_by_the_window_manager_reads_as_closed(sg, ui):
 
 
 def test_auto_close_really_closes_and_the_read_reports_it(sg, ui):
-    window = sg.Window("Auto", [[sg.Text("going in a second")]], auto_close=True, auto_close_duration=1,
-                       finalize=True)
+    window = sg.Window("Auto", [[sg.Text("going in a second"), sg.Input("typed", key="-I-")]], auto_close=True,
+                       auto_close_duration=1, finalize=True)
     title_search = ["xdotool", "search", "--name", "^Auto$"]
     assert subprocess.run(title_search, capture_output=True).returncode == 0
     start = time.monotonic()
-    assert window.read() == (sg.WIN_CLOSED, None)
+    assert window.read() == (sg.TIMEOUT_KEY, {"-I-": "typed"})  # first the time-out, with the values
     assert 0.8 < time.monotonic() - start < 3
+    assert window.read() == (sg.WIN_CLOSED, None)
     ui.root.update()
     assert subprocess.run(title_search, capture_output=True).returncode != 0  # gone from the screen
 
@@ -161,7 +162,7 @@ def test_windows_and_popups_follow_one_another_on_one_root(sg, ui):
         ui.after(200, lambda: ui.click(ui.button(ui.toplevel(ui.toplevels()[-1].title()), "Next")))
         assert window.read()[0] == "Next"
         window.close()
-        assert sg.popup_auto_close("popup %d" % turn, auto_close_duration=0.3) is None
+        assert sg.popup_auto_close("popup %d" % turn, auto_close_duration=0.3) == sg.TIMEOUT_KEY
         assert _tk.root() is root
     assert ui.toplevels() == []
 
@@ -172,13 +173,14 @@ def test_a_program_without_windows_needs_no_display(sg, tmp_path):
         "sg.theme('DarkBlue16'); assert sg.theme() == 'DarkBlue16'; sg.theme_list(); sg.theme_background_color()\n"
         "layout = [[sg.Text('x'), sg.Input(key='-I-'), sg.Button('OK')]]\n"
         "window = sg.Window('t', layout)\n"
-        "tray = sg.SystemTray(); tray.close()\n"
-        "try:\n"
-        "    window.read(0)\n"
-        "except Exception as error:\n"
-        "    print(type(error).__name__)\n"
+        "for first in (lambda: window.read(0), sg.SystemTray):\n"
+        "    try:\n"
+        "        first()\n"
+        "    except Exception as error:\n"
+        "        print(type(error).__name__)\n"
     )
     env = {"PATH": "/usr/bin:/bin", "PYTHONPATH": sg.__path__[0].rsplit("/", 1)[0]}
     done = subprocess.run(["/usr/bin/python3", "-c", script], env=env, capture_output=True, text=True, timeout=60)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.strip() == "TclError"  # the first window is what needs a display, and it says so
+    # the first window is what needs a display, and it says so; the tray is a window from the start
+    assert done.stdout.split() == ["TclError", "TclError"]
