@@ -18,6 +18,54 @@ std::string ProgramDigest::hex() {
     return text;
 }
 
+BackgroundDigest::BackgroundDigest() : worker_([this] { run(); }) {}
+
+BackgroundDigest::~BackgroundDigest() { stop(); }
+
+void BackgroundDigest::add(const unsigned char *data, size_t size) {
+    pending_.insert(pending_.end(), data, data + size);
+    length_ += size;
+    if (pending_.size() >= kChunk) hand_over();
+}
+
+void BackgroundDigest::hand_over() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    changed_.wait(lock, [this] { return queue_.size() < kWaiting; });
+    queue_.push_back(std::move(pending_));
+    pending_ = std::vector<unsigned char>();
+    pending_.reserve(kChunk + 8192);
+    changed_.notify_all();
+}
+
+void BackgroundDigest::run() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (true) {
+        changed_.wait(lock, [this] { return closing_ || !queue_.empty(); });
+        if (queue_.empty()) return;
+        std::vector<unsigned char> block = std::move(queue_.front());
+        queue_.pop_front();
+        changed_.notify_all();
+        lock.unlock();
+        digest_.add(block.data(), block.size());
+        lock.lock();
+    }
+}
+
+void BackgroundDigest::stop() {
+    if (!pending_.empty() && worker_.joinable()) hand_over();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        closing_ = true;
+    }
+    changed_.notify_all();
+    if (worker_.joinable()) worker_.join();
+}
+
+std::string BackgroundDigest::hex() {
+    stop();
+    return digest_.hex();
+}
+
 std::string release_manifest(const std::string &application, const std::string &version,
                              unsigned long long length, const std::string &digest_hex) {
     return "voztrama-update 1\n" + application + "\n" + version + "\n" + std::to_string(length) + "\n" +

@@ -121,7 +121,7 @@ struct Names {
 // the bytes the tracker wrote.
 struct Download {
     py::object size;
-    std::shared_ptr<voz::ProgramDigest> digest = std::make_shared<voz::ProgramDigest>();
+    std::shared_ptr<voz::BackgroundDigest> digest = std::make_shared<voz::BackgroundDigest>();
 };
 
 // The public key of the deployment, or empty when none (or no valid one) is configured.
@@ -184,12 +184,16 @@ std::string integrity_failure(py::object ftps, const Names &names, py::object cu
 
 // The transfer's callback: the tracker writes each block, and the same block
 // feeds the digest, so checking the program needs no second pass over it.
-py::cpp_function hashing(py::object handle, std::shared_ptr<voz::ProgramDigest> digest) {
+py::cpp_function hashing(py::object handle, std::shared_ptr<voz::BackgroundDigest> digest) {
     return py::cpp_function([handle, digest](py::handle block) {
         handle(block);
         Py_buffer view;
         if (PyObject_GetBuffer(block.ptr(), &view, PyBUF_SIMPLE) < 0) throw py::error_already_set();
-        digest->add(static_cast<const unsigned char *>(view.buf), static_cast<size_t>(view.len));
+        {
+            // The hashing worker may be a block behind: wait for it without the interpreter.
+            py::gil_scoped_release unlocked;
+            digest->add(static_cast<const unsigned char *>(view.buf), static_cast<size_t>(view.len));
+        }
         PyBuffer_Release(&view);
     });
 }
