@@ -241,4 +241,18 @@ void write_ini(py::handle parser, py::handle path, py::handle encoding) {
 
 void write_ini(py::handle parser, py::handle path) { write_ini(parser, path, py::str("utf-8")); }
 
+py::object ini_get(py::handle parser, py::handle section, py::handle option, py::handle fallback) {
+    try {
+        return parser.attr("get")(section, option, "fallback"_a = fallback);
+    } catch (py::error_already_set &error) {
+        py::object interpolation = py::module_::import("configparser").attr("InterpolationError");
+        if (!error.matches(interpolation) || !py::str(option).attr("lower")().equal(py::str("private_key"))) throw;
+        py::str message("Bad value substitution: option 'private_key' in section '" + py::str(section).cast<std::string>() +
+                        "' holds a '%' that interpolation rejects (the client secret is not shown)");
+        error.value().attr("message") = message;
+        error.value().attr("args") = py::make_tuple(message);
+        throw;
+    }
+}
+
 }  // namespace voz

@@ -20,4 +20,9 @@ namespace py = pybind11;
 void write_ini(py::handle parser, py::handle path, py::handle encoding);
 void write_ini(py::handle parser, py::handle path);
 
+// `parser.get(section, option, fallback=fallback)`. An interpolation error about
+// the client secret's option (a clear secret holding "%") says what is wrong
+// without quoting the value, as configparser's own message would.
+py::object ini_get(py::handle parser, py::handle section, py::handle option, py::handle fallback);
+
 }  // namespace voz

@@ -27,7 +27,8 @@ void construct(py::object self) {
     py::object section = parser[py::str("api")];
     py::dict cvariables;
     cvariables["api_key"] = section[py::str("api_key")];
-    py::object stored = section[py::str("private_key")];
+    py::object stored = voz::ini_get(parser, py::str("api"), py::str("private_key"), py::none());
+    if (stored.is_none()) throw py::key_error("private_key");
     cvariables["private_key"] = py::str(voz::reveal_secret(stored.cast<std::string>()));
     self.attr("cvariables") = cvariables;
 }

@@ -14,7 +14,7 @@ namespace {
 
 // parser.get(section, option, fallback=None): None for a missing section or option.
 py::object stored_value(py::handle parser, py::handle section, py::handle option) {
-    return parser.attr("get")(section, option, "fallback"_a = py::none());
+    return voz::ini_get(parser, section, option, py::none());
 }
 
 // Adds to the parser every section and option of the model that it lacks, then

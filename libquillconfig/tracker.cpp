@@ -9,7 +9,13 @@ namespace libquillconfig {
 
 namespace {
 
-py::object builtin(const char *name) { return voz::module_attr("builtins", name); }
+// The interpreter's built-in `name`, looked up in its built-ins at each use
+// (cheaper than an import: `handle` runs for every block of a download).
+py::object builtin(const char *name) {
+    PyObject *found = PyDict_GetItemString(PyEval_GetBuiltins(), name);
+    if (!found) throw py::key_error(name);
+    return py::reinterpret_borrow<py::object>(found);
+}
 
 // The result of one of the interpreter's number operations, or its error raised.
 py::object checked(PyObject *result) {
@@ -24,12 +30,13 @@ void tracker_init(py::object self, py::object totalSize, py::object file, py::ob
 }
 
 void tracker_handle(py::object self, py::object block) {
-    self.attr("file").attr("write")(block);
+    checked(PyObject_CallMethodOneArg(self.attr("file").ptr(), py::str("write").ptr(), block.ptr()));
     // The first block turns the class's start value into the instance's own counter.
-    self.attr("sizeWritten") = voz::add(self.attr("sizeWritten"), py::int_(py::len(block)));
-    py::object share = checked(PyNumber_TrueDivide(self.attr("sizeWritten").ptr(), self.attr("totalSize").ptr()));
+    py::object sizeWritten = voz::add(self.attr("sizeWritten"), py::int_(py::len(block)));
+    self.attr("sizeWritten") = sizeWritten;
+    py::object share = checked(PyNumber_TrueDivide(sizeWritten.ptr(), self.attr("totalSize").ptr()));
     py::object tenths = checked(PyNumber_Multiply(share.ptr(), py::int_(10).ptr()));
-    py::object percentComplete = builtin("round")(tenths);
+    py::object percentComplete = checked(PyObject_CallOneArg(builtin("round").ptr(), tenths.ptr()));
     py::object objsplash = self.attr("objsplash");
     if (!objsplash.is_none())
         objsplash.attr("suma")(voz::add(voz::add(percentComplete, py::int_(40)), py::int_(5)));

@@ -1,8 +1,9 @@
 // Function `update`: the self-update from the FTP update server. It records the
 // caller's version in "version.ver", refuses to run beside other running copies,
 // and when the server publishes a higher version it downloads the program into
-// "bak", checks it (length and Ed25519 signature), swaps it in by two renames,
-// asks for a restart and ends the process. Progress shows on a splash window
+// "bak", checks it (length, and the Ed25519 signature of its release manifest:
+// application, version folder, length and BLAKE2b-512, hashed block by block as
+// it arrives), swaps it in by two renames, asks for a restart and ends the process. Progress shows on a splash window
 // unless the silent flag is set; notices go to a tray icon of its own.
 #include "libquillconfig.hpp"
 
@@ -15,6 +16,7 @@
 
 #include "inifile.hpp"
 #include "pycall.hpp"
+#include "release.hpp"
 #include "settings.hpp"
 
 namespace libquillconfig {
@@ -51,11 +53,14 @@ bool less(py::handle a, py::handle b) {
 bool ordinary(const py::error_already_set &error) { return error.matches(PyExc_Exception); }
 
 // What a notice says of an error: its operating-system description when it has
-// a non-empty one, else the error's own text.
+// a non-empty one, else the error's own text, else (an EOFError has none) the
+// name of its type, so that a notice never goes out blank.
 py::str error_text(const py::error_already_set &error) {
     py::object description = py::getattr(error.value(), "strerror", py::none());
     if (py::isinstance<py::str>(description) && py::len(description) > 0) return description;
-    return py::str(error.value());
+    py::str text(error.value());
+    if (py::len(text) > 0) return text;
+    return py::str(py::type::handle_of(error.value()).attr("__name__"));
 }
 
 void write_record(py::handle version) { voz::write_ini(version, py::str(kRecord), py::str("utf-8")); }
@@ -77,10 +82,9 @@ struct Progress {
     // Notice 4: the failed download or check, shown without an icon.
     void download_error(py::object text) const { tray.attr("show_message")("Error", text); }
 
-    // Notice 7: the failed swap, with the application's name as third argument.
+    // Notice 7: the failed swap, its text led by the application's name.
     void swap_error(py::object text, py::object cual) const {
-        tray.attr("show_message")("FALLO Renombra fichero", text, cual,
-                                  "messageicon"_a = lq("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));
+        notice("FALLO Renombra fichero", voz::add(voz::add(cual, py::str(": ")), text));
     }
 
     void finish() const {
@@ -95,6 +99,29 @@ struct Names {
     py::object program;   // file_oldname
     py::object backup;    // file_newname_newfile
     py::object download;  // "bak" joined with the program's name
+    py::object aside;     // "bak" joined with the backup name: the previous program after a swap
+
+    explicit Names(py::object cual) {
+        py::object join = lq("path").attr("join");
+        program = join("", voz::add(cual, py::str(".exe")));
+        backup = join("", voz::add(cual, py::str(".bak")));
+        download = join(kWorkFolder, program);
+        aside = join(kWorkFolder, backup);
+    }
+
+    // A swap cut off between its two renames (the process killed) left the
+    // previous program in "bak" alone.
+    bool only_in_bak() const {
+        py::object path = lq("path");
+        return !voz::truthy(path.attr("exists")(program)) && voz::truthy(path.attr("isfile")(aside));
+    }
+};
+
+// What the download brought: the server's size, and the length and digest of
+// the bytes the tracker wrote.
+struct Download {
+    py::object size;
+    std::shared_ptr<voz::BackgroundDigest> digest = std::make_shared<voz::BackgroundDigest>();
 };
 
 // The public key of the deployment, or empty when none (or no valid one) is configured.
@@ -126,23 +153,14 @@ std::string fetch_signature(py::object ftps, py::object program) {
 
 // Why the downloaded program may not replace the running one, or empty when it
 // may: its length must equal the server's size and the published signature must
-// verify with the deployment's public key.
-std::string integrity_failure(py::object ftps, const Names &names, long long total_size) {
+// verify, with the deployment's public key, over the release manifest of this
+// application, this version folder and the bytes received.
+std::string integrity_failure(py::object ftps, const Names &names, py::object cual, py::object newest,
+                              Download &received) {
     const std::string program = py::str(names.program).cast<std::string>();
-    py::object file = builtin("open")(names.download, "rb");
-    py::object content;
-    try {
-        content = file.attr("read")();
-    } catch (py::error_already_set &) {
-        file.attr("close")();
-        throw;
-    }
-    file.attr("close")();
-    char *bytes = nullptr;
-    Py_ssize_t length = 0;
-    if (PyBytes_AsStringAndSize(content.ptr(), &bytes, &length) < 0) throw py::error_already_set();
-    if (length != total_size)
-        return "Descarga incompleta: " + std::to_string(length) + " de " + std::to_string(total_size) + " bytes";
+    const unsigned long long length = received.digest->length();
+    if (!py::int_(length).equal(received.size))
+        return "Descarga incompleta: " + std::to_string(length) + " de " + voz::text_of(received.size) + " bytes";
 
     std::optional<std::string> key = public_key();
     if (!key) return "Firma no valida: no hay clave publica de actualizacion configurada";
@@ -154,25 +172,44 @@ std::string integrity_failure(py::object ftps, const Names &names, long long tot
         return "Firma no valida: no se obtuvo " + program + ".sig (" + error_text(error).cast<std::string>() + ")";
     }
     if (signature.size() != crypto_sign_BYTES) return "Firma no valida: " + program + ".sig no es una firma";
+    const std::string manifest =
+        voz::release_manifest(voz::text_of(cual), voz::text_of(newest), length, received.digest->hex());
     if (crypto_sign_verify_detached(reinterpret_cast<const unsigned char *>(signature.data()),
-                                    reinterpret_cast<const unsigned char *>(bytes),
-                                    static_cast<unsigned long long>(length),
+                                    reinterpret_cast<const unsigned char *>(manifest.data()), manifest.size(),
                                     reinterpret_cast<const unsigned char *>(key->data())) != 0)
-        return "Firma no valida: " + program + " no es el programa firmado";
+        return "Firma no valida: " + program + " no es el programa firmado para " + voz::text_of(cual) +
+               " version " + voz::text_of(newest);
     return "";
 }
 
+// The transfer's callback: the tracker writes each block, and the same block
+// feeds the digest, so checking the program needs no second pass over it.
+py::cpp_function hashing(py::object handle, std::shared_ptr<voz::BackgroundDigest> digest) {
+    return py::cpp_function([handle, digest](py::handle block) {
+        handle(block);
+        Py_buffer view;
+        if (PyObject_GetBuffer(block.ptr(), &view, PyBUF_SIMPLE) < 0) throw py::error_already_set();
+        {
+            // The hashing worker may be a block behind: wait for it without the interpreter.
+            py::gil_scoped_release unlocked;
+            digest->add(static_cast<const unsigned char *>(view.buf), static_cast<size_t>(view.len));
+        }
+        PyBuffer_Release(&view);
+    });
+}
+
 // Takes the program file through the tracker; true when the transfer ended
-// without an error (notice 4 otherwise). `total_size` gets the server's size.
-bool download(const Progress &progress, py::object ftps, const Names &names, long long &total_size) {
+// without an error (notice 4 otherwise). The server's size stays the
+// interpreter's integer, whatever its magnitude.
+bool download(const Progress &progress, py::object ftps, const Names &names, Download &received) {
     try {
         py::object totalSize = ftps.attr("size")(names.program);
-        py::object size = builtin("int")(totalSize);
+        received.size = builtin("int")(totalSize);
         py::object uploadTracker =
-            lq("FtpUploadTracker")(size, names.download, progress.silent ? py::none() : progress.window);
-        ftps.attr("retrbinary")(voz::add(py::str("RETR "), names.program), uploadTracker.attr("handle"), kBlockSize);
+            lq("FtpUploadTracker")(received.size, names.download, progress.silent ? py::none() : progress.window);
+        ftps.attr("retrbinary")(voz::add(py::str("RETR "), names.program),
+                                hashing(uploadTracker.attr("handle"), received.digest), kBlockSize);
         uploadTracker.attr("close")();
-        total_size = size.cast<long long>();
         return true;
     } catch (py::error_already_set &error) {
         if (!ordinary(error)) throw;
@@ -183,11 +220,12 @@ bool download(const Progress &progress, py::object ftps, const Names &names, lon
 
 // The swap by two renames, the pause and the new version in the record; notice 7
 // on a failure. When the second rename fails, the previous program goes back in
-// place, so the working folder never stays without it. Returns `carpetas`.
+// place, so the working folder never stays without it; when even that fails,
+// notice 7 says where the previous program is. Returns `carpetas`.
 bool swap(const Progress &progress, py::object cual, py::object version, const Names &names, py::object newest) {
     bool carpetas = false;
     py::object os = lq("os");
-    py::object aside = lq("path").attr("join")(kWorkFolder, names.backup);
+    py::object aside = names.aside;
     bool moved_aside = false;
     try {
         os.attr("rename")(names.program, aside);
@@ -200,44 +238,52 @@ bool swap(const Progress &progress, py::object cual, py::object version, const N
         write_record(version);
     } catch (py::error_already_set &error) {
         if (!ordinary(error)) throw;
+        py::object text = error_text(error);
         if (moved_aside) {
             try {
                 os.attr("rename")(aside, names.program);
             } catch (py::error_already_set &again) {
                 if (!ordinary(again)) throw;
+                text = voz::add(text, voz::add(voz::add(py::str(". No se repuso la version anterior ("),
+                                                        error_text(again)),
+                                               voz::add(py::str("): esta en "), aside)));
             }
         }
-        progress.swap_error(error_text(error), cual);
+        progress.swap_error(text, cual);
     }
     return carpetas;
 }
 
-// Steps 16 to 22 of an update that is due; returns `carpetas`.
+// Steps 16 to 22 of an update that is due; returns `carpetas`. `failed_download`
+// tells whether the download or its check failed (notice 4).
 bool install(const Progress &progress, py::object cual, py::object version, py::object ftps, py::object newest,
-             long running) {
+             long running, bool &failed_download) {
     if (running > 2) lq("sys").attr("exit")(kRunningTwice);
-    try {
-        lq("rmtree")(kWorkFolder);
-        lq("os").attr("mkdir")(kWorkFolder);
-    } catch (py::error_already_set &) {
-        lq("sg").attr("popup_error")("ERROR", voz::add(py::str("no se crea carpeta "), py::str(kWorkFolder)),
-                                     "keep_on_top"_a = true);
+    const Names names(cual);
+    // Never empty a "bak" that holds the only copy of the program.
+    if (!names.only_in_bak()) {
+        try {
+            lq("rmtree")(kWorkFolder);
+            lq("os").attr("mkdir")(kWorkFolder);
+        } catch (py::error_already_set &) {
+            lq("sg").attr("popup_error")("ERROR", voz::add(py::str("no se crea carpeta "), py::str(kWorkFolder)),
+                                         "keep_on_top"_a = true);
+        }
     }
     ftps.attr("cwd")(newest);
-    py::object join = lq("path").attr("join");
-    Names names{join("", voz::add(cual, py::str(".exe"))), join("", voz::add(cual, py::str(".bak"))), py::none()};
-    names.download = join(kWorkFolder, names.program);
     progress.bar(30);
     progress.notice("Comienza descarga Update", voz::add(py::str("Version "), newest));
     progress.bar(40);
 
-    long long total_size = 0;
-    if (!download(progress, ftps, names, total_size)) return false;
-    const std::string failure = integrity_failure(ftps, names, total_size);
+    Download received;
+    failed_download = true;
+    if (!download(progress, ftps, names, received)) return false;
+    const std::string failure = integrity_failure(ftps, names, cual, newest, received);
     if (!failure.empty()) {
         progress.download_error(py::str(failure));
         return false;
     }
+    failed_download = false;
 
     progress.bar(70);
     progress.notice("Update", voz::add(py::str("Version "), newest));
@@ -246,7 +292,20 @@ bool install(const Progress &progress, py::object cual, py::object version, py::
     return swap(progress, cual, version, names, newest);
 }
 
+// A swap killed between its two renames left the working folder without the
+// program and the previous one in "bak": it goes back before anything else.
+void put_back_previous(py::object cual) {
+    const Names names(cual);
+    if (!names.only_in_bak()) return;
+    try {
+        lq("os").attr("rename")(names.aside, names.program);
+    } catch (py::error_already_set &error) {
+        if (!ordinary(error)) throw;
+    }
+}
+
 py::object update(py::object cual, py::object nversion) {
+    put_back_previous(cual);
     Progress progress;
     progress.silent = voz::truthy(lq("defsilencio")());
 
@@ -301,7 +360,7 @@ py::object update(py::object cual, py::object nversion) {
         progress.finish();
         return py::none();
     }
-    bool carpetas = false;
+    bool carpetas = false, failed_download = false;
     // A folder that cannot be entered still gets its listing looked at (in the
     // start folder); its error is raised once that is done.
     std::optional<py::error_already_set> cwd_error;
@@ -314,7 +373,7 @@ py::object update(py::object cual, py::object nversion) {
     lactu = ftps.attr("nlst")();
     py::object recorded = version.attr("getfloat")(cual, "ver");
     if (!lprimera && py::len(lactu) > 0 && less(recorded, builtin("float")(lactu[py::int_(0)])))
-        carpetas = install(progress, cual, version, ftps, lactu[py::int_(0)], running);
+        carpetas = install(progress, cual, version, ftps, lactu[py::int_(0)], running, failed_download);
     if (cwd_error) throw *cwd_error;
 
     if (carpetas) {
@@ -326,7 +385,14 @@ py::object update(py::object cual, py::object nversion) {
         lq("sys").attr("exit")();
     }
     progress.bar(90);
-    ftps.attr("quit")();
+    try {
+        ftps.attr("quit")();
+    } catch (py::error_already_set &error) {
+        // A dropped or stalled download (already reported) leaves a connection
+        // that cannot be closed politely: that must not stop the program starting.
+        if (!failed_download || !ordinary(error)) throw;
+        ftps.attr("close")();
+    }
     progress.finish();
     return py::none();
 }

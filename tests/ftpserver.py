@@ -8,9 +8,12 @@ Two adjustments make it behave like the update server the program meets:
   that order; the folder's other names follow).
 
 For the failure cases a test may end a download early and cleanly (`short`:
-FTP path -> bytes sent, the transfer then reported complete) or break it off
-(`cut`: FTP path -> bytes sent before the server's read fails, answered 426). Every command the
-server receives is kept in `commands` as (command, argument).
+FTP path -> bytes sent, the transfer then reported complete), break it off
+(`cut`: FTP path -> bytes sent before the server's read fails, answered 426), or
+drop the client altogether (`drop`: FTP path -> bytes sent before the server
+closes the data and the control connection without a word). A test may also
+make SIZE answer another number (`sizes`: FTP path -> the number). Every command
+the server receives is kept in `commands` as (command, argument).
 
     server = UpdateServer(root, "usuario", "clave", order={"/app": ["1.0", "2.0"]}).start()
     ...
@@ -37,14 +40,18 @@ logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
 
 
 class _CutFile:
-    """A file that ends early (`fail` false) or fails to read (`fail` true) once
-    `limit` bytes have been handed out."""
+    """A file that ends early (`fail` false), fails to read (`fail` true) or drops
+    the connection of `channel` once `limit` bytes have been handed out."""
 
-    def __init__(self, file, limit, fail):
-        self._file, self._left, self._fail = file, limit, fail
+    def __init__(self, file, limit, fail, channel=None):
+        self._file, self._left, self._fail, self._channel = file, limit, fail, channel
 
     def read(self, size=-1):
         if self._left <= 0:
+            if self._channel is not None:
+                # Closing the control channel closes its data channel too.
+                self._channel.close()
+                return b""
             if self._fail:
                 # Not an OSError: the server then answers 426 with its own plain text.
                 raise RuntimeError("download cut off by the test")
@@ -61,6 +68,7 @@ class _OrderedFS(AbstractedFS):
     order = {}
     cut = {}
     short = {}
+    drop = {}
 
     def listdir(self, path):
         names = super().listdir(path)
@@ -74,11 +82,14 @@ class _OrderedFS(AbstractedFS):
             return _CutFile(file, self.cut[name], True)
         if name in self.short:
             return _CutFile(file, self.short[name], False)
+        if name in self.drop:
+            return _CutFile(file, self.drop[name], False, self.cmd_channel)
         return file
 
 
 class _Handler(FTPHandler):
     commands = None
+    sizes = {}
     # Reads go through the file object, so that a cut-off file really breaks the transfer.
     use_sendfile = False
 
@@ -87,6 +98,9 @@ class _Handler(FTPHandler):
         return super().pre_process_command(line, cmd, arg)
 
     def ftp_SIZE(self, path):
+        if self.fs.fs2ftp(path) in self.sizes:
+            self.respond("213 %d" % self.sizes[self.fs.fs2ftp(path)])
+            return None
         kept, self._current_type = self._current_type, "i"
         try:
             return super().ftp_SIZE(path)
@@ -110,9 +124,11 @@ class _Handler(FTPHandler):
 
 
 class UpdateServer:
-    def __init__(self, root, user, password, order=None, cut=None, short=None, host="127.0.0.1"):
+    def __init__(self, root, user, password, order=None, cut=None, short=None, drop=None, sizes=None,
+                 host="127.0.0.1"):
         self.root, self.user, self.password, self.host = str(root), user, password, host
         self.order, self.cut, self.short = dict(order or {}), dict(cut or {}), dict(short or {})
+        self.drop, self.sizes = dict(drop or {}), dict(sizes or {})
         self.commands = []
         self._server = None
         self._thread = None
@@ -121,9 +137,10 @@ class UpdateServer:
     def start(self):
         authorizer = DummyAuthorizer()
         authorizer.add_user(self.user, self.password, self.root, perm="elr")
-        fs = type("TestFS", (_OrderedFS,), {"order": self.order, "cut": self.cut, "short": self.short})
+        fs = type("TestFS", (_OrderedFS,), {"order": self.order, "cut": self.cut, "short": self.short,
+                                            "drop": self.drop})
         handler = type("TestHandler", (_Handler,), {"authorizer": authorizer, "abstracted_fs": fs,
-                                                    "commands": self.commands})
+                                                    "commands": self.commands, "sizes": self.sizes})
         try:
             self._server = FTPServer((self.host, PORT), handler)
         except OSError as error:

@@ -4,6 +4,8 @@ program, and the recording GUI double."""
 
 import builtins
 import configparser
+import ctypes
+import ctypes.util
 import ftplib
 import os
 import pathlib
@@ -25,6 +27,10 @@ INFO = "icon-information"
 OLD = b"programa instalado\n"
 NEW = bytes(range(256)) * 78 + b"fin"      # 19971 bytes: blocks of 8192, 8192 and 3587
 NEW_BARS = [49, 53, 55]                     # 45 + round(8192/19971*10), ... , 45 + 10
+
+
+def sign(key, program, app, version):
+    subprocess.run([str(SIGN), "sign", str(key), str(program), app, version], check=True)
 
 
 @pytest.fixture(scope="session")
@@ -49,13 +55,15 @@ class Updates:
         self.server = None
         (root / app).mkdir(parents=True)
 
-    def publish(self, version, content=NEW, signed=True):
+    def publish(self, version, content=NEW, signed=True, signed_as=None):
+        """The program in a version folder, signed for this application and
+        version, or for those `signed_as` names (application, version)."""
         folder = self.root / self.app / version
         folder.mkdir()
         program = folder / (self.app + ".exe")
         program.write_bytes(content)
         if signed:
-            subprocess.run([str(SIGN), "sign", str(self.key), str(program)], check=True)
+            sign(self.key, program, *(signed_as or (self.app, version)))
         return program
 
     def start(self, **options):
@@ -245,26 +253,46 @@ def other_signature(updates, program):
     """A valid signature, but of other bytes."""
     stray = program.with_name("otro.exe")
     stray.write_bytes(b"otro programa")
-    subprocess.run([str(SIGN), "sign", str(updates.key), str(stray)], check=True)
+    sign(updates.key, stray, updates.app, "2.0")
     shutil.move(str(stray) + ".sig", str(program) + ".sig")
     stray.unlink()
 
 
+def bytes_only_signature(updates, program):
+    """A valid signature in the old form, of the program's bytes alone."""
+    sodium = ctypes.CDLL(ctypes.util.find_library("sodium"))
+    secret = updates.key.read_bytes()
+    content = program.read_bytes()
+    signature = ctypes.create_string_buffer(64)
+    assert sodium.crypto_sign_detached(signature, None, content, ctypes.c_ulonglong(len(content)), secret) == 0
+    pathlib.Path(str(program) + ".sig").write_bytes(signature.raw)
+
+
 @pytest.mark.parametrize("case, text", [
     ("bad signature", "Firma no valida"),
+    ("signed for another version", "Firma no valida"),
+    ("signed for another application", "Firma no valida"),
+    ("signed in the old bytes-only form", "Firma no valida"),
     ("missing signature", "Firma no valida"),
     ("signature cut short", "Firma no valida"),
     ("no public key", "Firma no valida"),
     ("another public key", "Firma no valida"),
     ("short download", "Descarga incompleta: 10000 de 19971 bytes"),
     ("download cut off", "426 "),
+    ("size of 2**63", "Descarga incompleta: 19971 de 9223372036854775808 bytes"),
+    ("size of 2**64 + 1", "Descarga incompleta: 19971 de 18446744073709551617 bytes"),
 ])
 def test_a_download_that_fails_its_check_replaces_nothing(gui, updates, app, installed, monkeypatch, case, text):
-    program = updates.publish("2.0")
+    # An older build, validly signed for 1.5 or for another application, put in the 2.0 folder.
+    signed_as = {"signed for another version": (app, "1.5"),
+                 "signed for another application": ("otra", "2.0")}.get(case)
+    program = updates.publish("2.0", signed_as=signed_as)
     where = "/%s/2.0/%s.exe" % (app, app)
     options = {}
     if case == "bad signature":
         other_signature(updates, program)
+    elif case == "signed in the old bytes-only form":
+        bytes_only_signature(updates, program)
     elif case == "missing signature":
         os.unlink(str(program) + ".sig")
     elif case == "signature cut short":
@@ -280,6 +308,8 @@ def test_a_download_that_fails_its_check_replaces_nothing(gui, updates, app, ins
         options = {"short": {where: 10000}}
     elif case == "download cut off":
         options = {"cut": {where: 10000}}
+    elif case.startswith("size of"):
+        options = {"sizes": {where: eval(case[len("size of "):])}}
     server = updates.start(**options)
 
     assert run(app) == ("return", None)
@@ -378,6 +408,17 @@ def test_four_copies_exit_with_status_1(updates, app, installed, copies):
 # ---- the swap -----------------------------------------------------------------------------------------
 
 
+def refuse_renames(monkeypatch, *sources):
+    """os.rename refuses to move the files `sources`."""
+    real_rename = os.rename
+
+    def rename(source, target):
+        if source in sources:
+            raise PermissionError(13, "Permiso denegado")
+        return real_rename(source, target)
+    monkeypatch.setattr(os, "rename", rename)
+
+
 @pytest.mark.parametrize("failing", ["first rename", "second rename"])
 def test_a_failed_swap_leaves_the_program_in_place(gui, updates, app, installed, monkeypatch, failing):
     updates.publish("2.0")
@@ -386,27 +427,115 @@ def test_a_failed_swap_leaves_the_program_in_place(gui, updates, app, installed,
     if failing == "first rename":
         os.unlink(app + ".exe")
     else:
-        real_rename = os.rename
-
-        def rename(source, target):
-            if source == download:
-                raise PermissionError(13, "Permiso denegado")
-            return real_rename(source, target)
-        monkeypatch.setattr(os, "rename", rename)
+        refuse_renames(monkeypatch, download)
 
     assert run(app) == ("return", None)
 
     title, text, args, kwargs = notices(gui)[-1]
-    assert (title, args, kwargs) == ("FALLO Renombra fichero", (app,), {"messageicon": INFO})
+    assert (title, args, kwargs) == ("FALLO Renombra fichero", (), {"messageicon": INFO})
     if failing == "first rename":
-        assert text == "No such file or directory"
+        assert text == app + ": No such file or directory"
     else:
-        assert text == "Permiso denegado"
+        assert text == app + ": Permiso denegado"
         # The previous program is back in the working folder, the new one still in "bak".
         assert pathlib.Path(app + ".exe").read_bytes() == OLD
         assert os.listdir("bak") == [app + ".exe"]
     assert gui.popups == [] and recorded(app) == "1.0"
     assert bars(gui)[-2:] == [90, 100] and server.commands_named("QUIT") == [""]
+
+
+def test_a_put_back_that_fails_too_says_where_the_previous_program_is(gui, updates, app, installed, monkeypatch):
+    updates.publish("2.0")
+    updates.start()
+    aside = os.path.join("bak", app + ".bak")
+    refuse_renames(monkeypatch, os.path.join("bak", app + ".exe"), aside)
+
+    assert run(app) == ("return", None)
+    title, text, args, kwargs = notices(gui)[-1]
+    assert (title, args, kwargs) == ("FALLO Renombra fichero", (), {"messageicon": INFO})
+    assert text.startswith(app + ": Permiso denegado") and text.endswith(aside)
+    assert "No se repuso la version anterior" in text
+    assert pathlib.Path(aside).read_bytes() == OLD and not os.path.exists(app + ".exe")
+
+
+@pytest.mark.parametrize("due", [True, False], ids=["update due", "no update due"])
+def test_a_swap_killed_between_its_renames_is_recovered_by_the_next_update(gui, updates, app, due):
+    # What a kill after the first rename leaves: no program, the previous one in "bak".
+    os.mkdir("bak")
+    pathlib.Path("bak", app + ".bak").write_bytes(OLD)
+    pathlib.Path("bak", app + ".exe").write_bytes(NEW)
+    updates.publish("2.0")
+    updates.start()
+
+    outcome = run(app, "1.0" if due else "2.0")
+
+    if due:
+        assert outcome == ("exit", None)
+        assert pathlib.Path(app + ".exe").read_bytes() == NEW
+        assert pathlib.Path("bak", app + ".bak").read_bytes() == OLD
+        assert [n[0] for n in notices(gui)] == ["Comienza descarga Update", "Update", "Renombra fichero"]
+    else:
+        assert outcome == ("return", None)
+        assert pathlib.Path(app + ".exe").read_bytes() == OLD
+        assert notices(gui) == []
+
+
+def test_a_bak_holding_the_only_copy_is_never_emptied(gui, updates, app, monkeypatch):
+    os.mkdir("bak")
+    pathlib.Path("bak", app + ".bak").write_bytes(OLD)
+    # The put-back at the start is refused: the previous program stays in "bak" alone.
+    refuse_renames(monkeypatch, os.path.join("bak", app + ".bak"))
+    updates.publish("2.0")
+    updates.start()
+
+    assert run(app) == ("return", None)
+    assert pathlib.Path("bak", app + ".bak").read_bytes() == OLD
+    assert notices(gui)[-1][:2] == ("FALLO Renombra fichero", app + ": No such file or directory")
+
+
+def test_a_connection_dropped_mid_download_is_reported_and_the_start_goes_on(gui, updates, app, installed):
+    updates.publish("2.0")
+    updates.start(drop={"/%s/2.0/%s.exe" % (app, app): 10000})
+
+    assert run(app) == ("return", None)
+
+    title, text, args, kwargs = notices(gui)[-1]
+    assert (title, args, kwargs) == ("Error", (), {}) and text
+    assert pathlib.Path(app + ".exe").read_bytes() == OLD
+    assert bars(gui)[-2:] == [90, 100] and splash_of(gui).closed and gui.trays[0].closed
+
+
+PEAK = """
+import os, resource, sys
+import guidouble
+sys.modules["PySimpleGUI"] = guidouble.as_module()
+import libquillconfig
+sys.argv = ["voztrama", "s"]
+try:
+    libquillconfig.update(sys.argv_app, sys.argv_version)
+except SystemExit:
+    pass
+print(resource.getrusage(resource.RUSAGE_SELF).ru_maxrss)
+"""
+
+
+def test_a_50_mb_update_costs_no_more_memory_than_the_host_itself(updates, app, installed):
+    big = os.urandom(1 << 20) * 50
+    updates.publish("2.0", content=big)
+    updates.start()
+    env = dict(os.environ, PYTHONPATH=os.pathsep.join(
+        [str(conftest.BUNDLE), str(conftest.STAND_INS), str(pathlib.Path(__file__).parent)]))
+
+    def peak_kib(version):
+        script = PEAK.replace("sys.argv_app", repr(app)).replace("sys.argv_version", repr(version))
+        done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, env=env,
+                              timeout=120, check=True)
+        return int(done.stdout.split()[-1])
+
+    without = peak_kib("2.0")                 # the same process, no update due: no download
+    with_download = peak_kib("1.0")
+    assert pathlib.Path(app + ".exe").stat().st_size == len(big)
+    assert with_download - without < 4 * 1024, (with_download, without)
 
 
 def test_an_application_folder_that_cannot_be_entered_raises_after_the_check(gui, updates, app):

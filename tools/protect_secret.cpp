@@ -4,12 +4,18 @@
 #include "secret.hpp"
 
 #include <iostream>
+#include <stdexcept>
 #include <string>
 
 int main() {
     std::string secret;
     std::getline(std::cin, secret);
     if (!secret.empty() && secret.back() == '\r') secret.pop_back();
-    std::cout << voz::protect_secret(secret) << '\n';
+    try {
+        std::cout << voz::protect_secret(secret) << '\n';
+    } catch (const std::runtime_error &error) {
+        std::cerr << "voztrama-protect: " << error.what() << '\n';
+        return 1;
+    }
     return 0;
 }

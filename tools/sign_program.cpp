@@ -1,16 +1,21 @@
 // Signs a program file for publishing on the update server. The self-update lets
-// a download replace the program only when <file>.sig, the detached Ed25519
-// signature of the file's bytes (64 raw bytes), verifies with the deployment's
-// public key (VOZTRAMA_UPDATE_PUBLIC_KEY).
+// a download replace the program only when <file>.sig (64 raw bytes), the detached
+// Ed25519 signature of the release manifest (the application, the version folder,
+// the program's length and its BLAKE2b-512; common/release.hpp), verifies with the
+// deployment's public key (VOZTRAMA_UPDATE_PUBLIC_KEY).
 //
 //   voztrama-sign keygen SECRET_KEY_FILE   makes a key pair: the secret key goes to
 //                                          a new file (mode 0600), the public key
 //                                          is printed in standard base64
-//   voztrama-sign sign SECRET_KEY_FILE FILE   writes FILE.sig
+//   voztrama-sign sign SECRET_KEY_FILE FILE APPLICATION VERSION
+//                                          writes FILE.sig for FILE published as
+//                                          APPLICATION in the version folder VERSION
 //
 // The secret key is kept outside the project: a key file inside the source tree is
 // refused, so it cannot end up in the repository.
 #include <sodium.h>
+
+#include "release.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -32,7 +37,7 @@ namespace {
 
 int usage() {
     std::cerr << "uso: voztrama-sign keygen FICHERO_CLAVE_SECRETA\n"
-                 "     voztrama-sign sign FICHERO_CLAVE_SECRETA FICHERO\n";
+                 "     voztrama-sign sign FICHERO_CLAVE_SECRETA FICHERO APLICACION VERSION\n";
     return 2;
 }
 
@@ -85,7 +90,21 @@ int keygen(const fs::path &key_file) {
     return 0;
 }
 
-int sign(const fs::path &key_file, const fs::path &program) {
+// The program's length and digest, read in blocks (a program may be large).
+bool digest_of(const fs::path &program, voz::ProgramDigest &digest) {
+    std::ifstream in(program, std::ios::binary);
+    if (!in) return false;
+    std::vector<char> block(1 << 16);
+    while (in.read(block.data(), block.size()) || in.gcount() > 0)
+        digest.add(reinterpret_cast<const unsigned char *>(block.data()), static_cast<size_t>(in.gcount()));
+    return !in.bad();
+}
+
+int sign(const fs::path &key_file, const fs::path &program, const std::string &application,
+         const std::string &version) {
+    if (application.empty() || version.empty() || application.find('\n') != std::string::npos ||
+        version.find('\n') != std::string::npos)
+        return fail("la aplicacion y la version son un nombre de una linea");
     if (inside_project(key_file)) return fail("la clave secreta no se lee dentro del proyecto: " + key_file.string());
     std::vector<unsigned char> secret_key;
     if (!read_file(key_file, secret_key)) return fail("no se lee " + key_file.string());
@@ -93,13 +112,15 @@ int sign(const fs::path &key_file, const fs::path &program) {
         sodium_memzero(secret_key.data(), secret_key.size());
         return fail(key_file.string() + " no es una clave secreta");
     }
-    std::vector<unsigned char> content;
-    if (!read_file(program, content)) {
+    voz::ProgramDigest digest;
+    if (!digest_of(program, digest)) {
         sodium_memzero(secret_key.data(), secret_key.size());
         return fail("no se lee " + program.string());
     }
+    const std::string manifest = voz::release_manifest(application, version, digest.length(), digest.hex());
     unsigned char signature[crypto_sign_BYTES];
-    crypto_sign_detached(signature, nullptr, content.data(), content.size(), secret_key.data());
+    crypto_sign_detached(signature, nullptr, reinterpret_cast<const unsigned char *>(manifest.data()),
+                         manifest.size(), secret_key.data());
     sodium_memzero(secret_key.data(), secret_key.size());
 
     const fs::path target = program.string() + ".sig";
@@ -116,6 +137,6 @@ int main(int argc, char **argv) {
     if (sodium_init() < 0) return fail("libsodium no arranca");
     const std::string command = argc > 1 ? argv[1] : "";
     if (command == "keygen" && argc == 3) return keygen(argv[2]);
-    if (command == "sign" && argc == 4) return sign(argv[2], argv[3]);
+    if (command == "sign" && argc == 6) return sign(argv[2], argv[3], argv[4], argv[5]);
     return usage();
 }
