@@ -45,13 +45,12 @@ Command line:
 """
 
 import argparse
-import copy
 import json
 import re
 import secrets
 import threading
 
-from simulators import LoopbackServer, Reply
+from simulators import LoopbackServer, Reply, load_data
 
 API_PREFIX = "/api/v4"
 
@@ -121,15 +120,6 @@ def _error(status, message):
     return Reply.json(status, {"code": status, "message": message})
 
 
-def _load_seed(seed):
-    if seed is None:
-        return {}
-    if isinstance(seed, dict):
-        return copy.deepcopy(seed)
-    with open(seed, encoding="utf-8") as fh:
-        return json.load(fh)
-
-
 class CrmServer(LoopbackServer):
     """The local CRM service; not started until `start()` (or `with`)."""
 
@@ -139,7 +129,7 @@ class CrmServer(LoopbackServer):
         self.private_key = private_key
         self.tokens = set()
         self.reply_override = None
-        data = _load_seed(seed)
+        data = load_data(seed)
         self.extrafields = data.pop("extrafields", {})
         self.records = {name: [] for name in DEFAULT_ENTITIES}
         self.records.update(data)
