@@ -23,7 +23,7 @@ const char *kParametrosDoc =
     "listaparametro: la linea de ordenes en minusculas, la ruta del programa primero;\n"
     "    solo existe cuando activo es cierto\n";
 
-py::object argv() { return py::module_::import("sys").attr("argv"); }
+py::object argv() { return voz::module_attr("sys", "argv"); }
 
 py::object foldimg(py::object cdir) { return voz::bundle_path(cdir, "libquillconfig"); }
 
