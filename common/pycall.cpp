@@ -63,6 +63,12 @@ bool contains(py::handle container, py::handle item) {
     return found == 1;
 }
 
+bool equals(py::handle value, const char *text) { return value.equal(py::str(text)); }
+
+bool text_ends_with(py::handle value, const char *suffix) {
+    return py::isinstance<py::str>(value) && truthy(value.attr("endswith")(suffix));
+}
+
 py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
 
 py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }

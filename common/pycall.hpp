@@ -55,6 +55,14 @@ py::object browser_open(py::handle webbrowser, py::handle url, int new_, bool au
 // Python's `item in container`.
 bool contains(py::handle container, py::handle item);
 
+// Python's `value == text`: how a window's event or a stored option is compared
+// with a name.
+bool equals(py::handle value, const char *text);
+
+// True when `value` is a text that ends with `suffix` (an event that is no text
+// has no ending).
+bool text_ends_with(py::handle value, const char *suffix);
+
 // Python's `a + b + ...` (text joining, number adding), from the left, with the
 // interpreter's own rules.
 py::object add(py::handle a, py::handle b);

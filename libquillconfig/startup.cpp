@@ -45,7 +45,7 @@ bool defsilencio() {
         py::object rest = line[py::slice(1, py::len(line), 1)];
         for (py::handle item : rest) {
             // Only the whole argument counts: "-s" or "s " is no silent flag.
-            if (item.equal(py::str("s")) || item.equal(py::str("S"))) return true;
+            if (voz::equals(item, "s") || voz::equals(item, "S")) return true;
         }
         return false;
     } catch (py::error_already_set &) {
