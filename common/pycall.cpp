@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 namespace voz {
 
@@ -82,19 +81,6 @@ bool truthy(py::handle value) {
 }
 
 std::string text_of(py::handle value) { return py::str(value).cast<std::string>(); }
-
-CloseOnError::CloseOnError(py::handle target)
-    : target_(py::reinterpret_borrow<py::object>(target)), exceptions_(std::uncaught_exceptions()) {}
-
-CloseOnError::~CloseOnError() {
-    if (std::uncaught_exceptions() <= exceptions_) return;
-    try {
-        target_.attr("close")();
-    } catch (py::error_already_set &) {
-        // Dropped: the error that is leaving the scope is the one to report.
-    } catch (...) {
-    }
-}
 
 py::object make_class(py::module_ &m, const char *name, const char *doc) {
     py::dict body;
