@@ -1,6 +1,8 @@
 // Module firmscout: the packages bound at load, in their order, then the functions.
 #include "firmscout.hpp"
 
+#include "pycall.hpp"
+
 namespace py = pybind11;
 
 PYBIND11_MODULE(firmscout, m) {
