@@ -2,7 +2,7 @@
 // fields, the e-mail check, and "OK", which registers the caller.
 #include "callflow.hpp"
 
-#include "pycall.hpp"
+#include "closing.hpp"
 #include "pycall.hpp"
 #include "switches.hpp"
 

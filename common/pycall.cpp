@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 
 namespace voz {
 
@@ -63,6 +62,12 @@ bool contains(py::handle container, py::handle item) {
     return found == 1;
 }
 
+bool equals(py::handle value, const char *text) { return value.equal(py::str(text)); }
+
+bool text_ends_with(py::handle value, const char *suffix) {
+    return py::isinstance<py::str>(value) && truthy(value.attr("endswith")(suffix));
+}
+
 py::object add(py::handle a, py::handle b) { return checked(PyNumber_Add(a.ptr(), b.ptr())); }
 
 py::object multiply(py::handle a, py::handle b) { return checked(PyNumber_Multiply(a.ptr(), b.ptr())); }
@@ -76,19 +81,6 @@ bool truthy(py::handle value) {
 }
 
 std::string text_of(py::handle value) { return py::str(value).cast<std::string>(); }
-
-CloseOnError::CloseOnError(py::handle target)
-    : target_(py::reinterpret_borrow<py::object>(target)), exceptions_(std::uncaught_exceptions()) {}
-
-CloseOnError::~CloseOnError() {
-    if (std::uncaught_exceptions() <= exceptions_) return;
-    try {
-        target_.attr("close")();
-    } catch (py::error_already_set &) {
-        // Dropped: the error that is leaving the scope is the one to report.
-    } catch (...) {
-    }
-}
 
 py::object make_class(py::module_ &m, const char *name, const char *doc) {
     py::dict body;

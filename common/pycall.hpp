@@ -1,7 +1,7 @@
 // Small helpers for acting on the interpreter from the modules, one for each act
 // that several modules repeat: the translation function, printing, attributes
-// looked up at call time, the browser, membership, arithmetic, window rows,
-// closing on an error, and plain Python classes whose state lives in their
+// looked up at call time, the browser, membership, arithmetic, comparison with
+// a name, window rows, and plain Python classes whose state lives in their
 // instances' __dict__.
 #pragma once
 
@@ -55,6 +55,14 @@ py::object browser_open(py::handle webbrowser, py::handle url, int new_, bool au
 // Python's `item in container`.
 bool contains(py::handle container, py::handle item);
 
+// Python's `value == text`: how a window's event or a stored option is compared
+// with a name.
+bool equals(py::handle value, const char *text);
+
+// True when `value` is a text that ends with `suffix` (an event that is no text
+// has no ending).
+bool text_ends_with(py::handle value, const char *suffix);
+
 // Python's `a + b + ...` (text joining, number adding), from the left, with the
 // interpreter's own rules.
 py::object add(py::handle a, py::handle b);
@@ -80,21 +88,6 @@ py::list row(Elements &&...elements) {
     (made.append(std::forward<Elements>(elements)), ...);
     return made;
 }
-
-// Closes `target` (target.close()) when the scope is left by an exception, which
-// then travels on; leaving the scope normally closes nothing. An error of the
-// close itself is dropped, so the caller sees the error that left the scope.
-class CloseOnError {
-public:
-    explicit CloseOnError(py::handle target);
-    ~CloseOnError();
-    CloseOnError(const CloseOnError &) = delete;
-    CloseOnError &operator=(const CloseOnError &) = delete;
-
-private:
-    py::object target_;
-    int exceptions_;
-};
 
 // A new plain Python class (no base class but object) named `name` in module `m`,
 // with `doc` as its documentation when given.

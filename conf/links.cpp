@@ -2,7 +2,7 @@
 // sample company's data, and on "Aplicar" puts the new links into the value map.
 #include "conf.hpp"
 
-#include "pycall.hpp"
+#include "closing.hpp"
 #include "pycall.hpp"
 
 namespace conf {

@@ -2,7 +2,7 @@
 // "OK" stores a name that differs from the theme of the last load.
 #include "conf.hpp"
 
-#include "pycall.hpp"
+#include "closing.hpp"
 #include "inifile.hpp"
 #include "pycall.hpp"
 

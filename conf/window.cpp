@@ -2,7 +2,7 @@
 // window's layout and its event loop with the save on "Ok".
 #include "conf.hpp"
 
-#include "pycall.hpp"
+#include "closing.hpp"
 #include "inifile.hpp"
 #include "pycall.hpp"
 #include "secret.hpp"

@@ -7,12 +7,12 @@
 namespace py = pybind11;
 
 VOZ_MODULE(crmlink, m) {
-    m.doc() = "The Forcemanager CRM client: the credentials reader and the REST v4 client.";
     m.attr("requests") = py::module_::import("requests");
     m.attr("json") = py::module_::import("json");
     m.attr("configparser") = py::module_::import("configparser");
     m.attr("sg") = py::module_::import("PySimpleGUI");
     m.attr("sys") = py::module_::import("sys");
+    m.doc() = "The Forcemanager CRM client: the credentials reader and the REST v4 client.";
     crmlink::define_conf(m);
     crmlink::define_client(m);
 }

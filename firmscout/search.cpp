@@ -3,7 +3,7 @@
 // more than one is left. Case and lengths are the interpreter's (str.upper, len).
 #include "firmscout.hpp"
 
-#include "pycall.hpp"
+#include "closing.hpp"
 #include "pycall.hpp"
 #include "settings.hpp"
 

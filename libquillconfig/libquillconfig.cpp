@@ -6,7 +6,6 @@
 namespace py = pybind11;
 
 VOZ_MODULE(libquillconfig, m) {
-    m.doc() = "The base library: INI completion and value map, resource folder, start-up flags, splash window, self-update.";
     // PySimpleGUI and psutil are outside packages: a missing one fails the import.
     m.attr("configparser") = py::module_::import("configparser");
     m.attr("os") = py::module_::import("os");
@@ -17,6 +16,7 @@ VOZ_MODULE(libquillconfig, m) {
     m.attr("time") = py::module_::import("time");
     m.attr("path") = py::module_::import("os").attr("path");
     m.attr("rmtree") = py::module_::import("shutil").attr("rmtree");
+    m.doc() = "The base library: INI completion and value map, resource folder, start-up flags, splash window, self-update.";
     libquillconfig::define_tracker(m);
     libquillconfig::define_splash(m);
     libquillconfig::define_foldimg(m);

@@ -23,7 +23,7 @@ const char *kParametrosDoc =
     "listaparametro: la linea de ordenes en minusculas, la ruta del programa primero;\n"
     "    solo existe cuando activo es cierto\n";
 
-py::object argv() { return py::module_::import("sys").attr("argv"); }
+py::object argv() { return voz::module_attr("sys", "argv"); }
 
 py::object foldimg(py::object cdir) { return voz::bundle_path(cdir, "libquillconfig"); }
 
@@ -45,7 +45,7 @@ bool defsilencio() {
         py::object rest = line[py::slice(1, py::len(line), 1)];
         for (py::handle item : rest) {
             // Only the whole argument counts: "-s" or "s " is no silent flag.
-            if (item.equal(py::str("s")) || item.equal(py::str("S"))) return true;
+            if (voz::equals(item, "s") || voz::equals(item, "S")) return true;
         }
         return false;
     } catch (py::error_already_set &) {

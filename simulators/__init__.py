@@ -4,16 +4,29 @@
 the company directory. Both are real HTTP servers on 127.0.0.1, started on a
 thread, that record every request they receive so that tests can check what the
 system sent. This module holds what the two share: the server's life cycle
-(start, stop, context manager) and the request record.
+(start, stop, context manager), the request record and the reading of a
+server's data set.
 """
 
+import copy
 import json
 import threading
 import urllib.parse
 from dataclasses import dataclass
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-__all__ = ["RecordedRequest", "Reply", "LoopbackServer"]
+__all__ = ["RecordedRequest", "Reply", "LoopbackServer", "load_data"]
+
+
+def load_data(data, default=None):
+    """A server's data set: a copy of the dict given, or the JSON file at that path;
+    `default` (or an empty data set) when none is given."""
+    if data is None:
+        data = {} if default is None else default
+    if isinstance(data, dict):
+        return copy.deepcopy(data)
+    with open(data, encoding="utf-8") as fh:
+        return json.load(fh)
 
 
 @dataclass

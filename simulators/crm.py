@@ -56,14 +56,13 @@ Command line:
 """
 
 import argparse
-import copy
 import json
 import re
 import secrets
 import threading
 import time
 
-from simulators import LoopbackServer, Reply
+from simulators import LoopbackServer, Reply, load_data
 
 API_PREFIX = "/api/v4"
 
@@ -135,15 +134,6 @@ def _error(status, message):
     return Reply.json(status, {"code": status, "message": message})
 
 
-def _load_seed(seed):
-    if seed is None:
-        return {}
-    if isinstance(seed, dict):
-        return copy.deepcopy(seed)
-    with open(seed, encoding="utf-8") as fh:
-        return json.load(fh)
-
-
 class CrmServer(LoopbackServer):
     """The local CRM service; not started until `start()` (or `with`)."""
 
@@ -156,7 +146,7 @@ class CrmServer(LoopbackServer):
         self.tokens = set()
         self._ends = {}  # token -> the monotonic time its session ends (None: never)
         self.reply_override = None
-        data = _load_seed(seed)
+        data = load_data(seed)
         self.extrafields = data.pop("extrafields", {})
         self.records = {name: [] for name in DEFAULT_ENTITIES}
         self.records.update(data)

@@ -47,14 +47,12 @@ Command line:  /usr/bin/python3 -m simulators.directory --port 8766
 """
 
 import argparse
-import copy
 import html
-import json
 import os
 import threading
 import urllib.parse
 
-from simulators import LoopbackServer, Reply
+from simulators import LoopbackServer, Reply, load_data
 
 SAMPLE_DATA = os.path.join(os.path.dirname(__file__), "data", "directory.json")
 
@@ -75,21 +73,12 @@ def _esc(text):
     return html.escape(str(text), quote=True)
 
 
-def _load(data):
-    if data is None:
-        data = SAMPLE_DATA
-    if isinstance(data, dict):
-        return copy.deepcopy(data)
-    with open(data, encoding="utf-8") as fh:
-        return json.load(fh)
-
-
 class DirectoryServer(LoopbackServer):
     """The local company directory; not started until `start()` (or `with`)."""
 
     def __init__(self, data=None, host="127.0.0.1", port=0):
         super().__init__(host, port)
-        data = _load(data)
+        data = load_data(data, SAMPLE_DATA)
         self.activities = data.get("activities", {})
         self.companies = data.get("companies", {})
         self._serving = threading.local()

@@ -3,13 +3,12 @@ windows, clicked as a person would, against the local CRM service and the local
 company directory; screenshots under build/screenshots/."""
 
 import builtins
-import configparser
 import pathlib
 import tkinter as tk
 
 import pytest
 
-from conf_helpers import FREE_FIELDS, SAMPLE, config
+from conf_helpers import FREE_FIELDS, SAMPLE, config, stored
 
 
 class Recording:
@@ -54,12 +53,6 @@ def settings(toolkit, crm_factory, directory_factory, browser):
     obj.crmlink = crmlink.apicrmforce()
     obj.secret = crm.private_key
     return obj
-
-
-def stored():
-    parser = configparser.ConfigParser()
-    parser.read("config.ini", encoding="utf-8")
-    return parser
 
 
 def steps(ui, *timed):
@@ -157,7 +150,9 @@ def test_theme_chooser_previews_and_saves(ui, toolkit, settings, sg):
 
     def look():
         seen["popup"] = [t.title() for t in ui.toplevels()]
-        ui.shot("conf_theme_chooser", ui.toplevel(title))
+        # The picture shows the sample popup over the chooser: drawn first, taken as seen.
+        ui.toplevel("Este tema es  %s" % pick).update()
+        ui.after(300, lambda: ui.shot("conf_theme_chooser", ui.toplevel(title), as_seen=True))
 
     steps(ui,
           (1000, choose),

@@ -68,3 +68,13 @@ def test_choice_window_with_several_companies(sg, ui, directory_factory, browser
     assert datos["Razón Social"] == "ALFA PEÑA ÁVILA SL" and datos["Poblacion"] == "ÁVILA"
     assert datos["webeinform"] == server.company_url("p2")
     assert ui.toplevels() == []
+
+
+def test_choice_window_closed_by_the_window_manager_gives_no_data(sg, ui, directory_factory, browser, monkeypatch):
+    import firmscout
+    monkeypatch.setattr(firmscout, "sg", sg)
+    server = directory_factory(data())
+    ui.after(800, lambda: ui.close_by_wm(ui.toplevel(TITLE)))
+    assert firmscout.firmscout("alfa") == {}
+    assert not any(r.path.endswith(".html") for r in server.requests)
+    assert browser.opened == [] and ui.toplevels() == []

@@ -35,4 +35,4 @@ def test_splash_window_shows_at_once_and_its_bar_takes_values(sg, ui, monkeypatc
     ui.shot("libquillconfig_splash", top)
 
     shown.close()
-    assert not top.winfo_exists()
+    assert not top.winfo_exists() and ui.toplevels() == []

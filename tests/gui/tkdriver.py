@@ -139,12 +139,21 @@ class UI:
 
     # looking
 
-    def shot(self, name, top):
-        """A picture of the window with its frame, under build/screenshots/."""
+    def shot(self, name, top, as_seen=False):
+        """A picture of the window with its frame, under build/screenshots/. With
+        `as_seen` it is cut from the screen, so that a window standing over it (a
+        popup) shows too: the window's own picture has no contents where it is covered."""
         top.update()
         path = os.path.join(SCREENSHOTS, name + ".png")
-        subprocess.run(["import", "-frame", "-window", top.wm_frame(), path], check=True,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        source = ["-frame", "-window", top.wm_frame()]
+        if as_seen:
+            info = subprocess.run(["xwininfo", "-id", top.wm_frame()], check=True, capture_output=True,
+                                  text=True).stdout
+            fields = dict(line.strip().split(": ", 1) for line in info.splitlines() if ": " in line)
+            x, y, width, height = (int(fields[key]) for key in (
+                "Absolute upper-left X", "Absolute upper-left Y", "Width", "Height"))
+            source = ["-window", "root", "-crop", "%dx%d+%d+%d" % (width, height, x, y), "+repage"]
+        subprocess.run(["import", *source, path], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         return path
 
     def pixel(self, x, y):
