@@ -609,20 +609,20 @@ def test_ok_after_a_refused_value_saves_the_retyped_one(gui):
     assert obj.cvariables["api_key"] == "50%" and obj.configparser.get("api", "private_key") != "otro-secreto"
 
 
-@pytest.mark.parametrize("untrusted", ["directory", "dangling link"])
+@pytest.mark.parametrize("untrusted", ["directory", "file for its folder"])
 def test_ok_when_the_secret_cannot_be_protected_shows_why_and_stays_usable(gui, tmp_path, untrusted):
     obj = settings()
     key = tmp_path / "xdg" / "voztrama" / "secret.key"
-    key.parent.mkdir(parents=True)
     if untrusted == "directory":
-        key.mkdir()
+        key.mkdir(parents=True)
     else:
-        key.symlink_to(tmp_path / "nowhere")
+        key.parent.parent.mkdir(parents=True)
+        key.parent.write_text("not a folder")
     before = snapshot(obj)
 
     def trust_again(window):
         assert snapshot(obj) == before  # the refused "Ok" changed nothing
-        (key.rmdir if untrusted == "directory" else key.unlink)()
+        (key.rmdir if untrusted == "directory" else key.parent.unlink)()
         return "Ok", GOOD
 
     gui.script(TITLE, ("Ok", GOOD), trust_again)
