@@ -22,10 +22,9 @@ BackgroundDigest::BackgroundDigest() : worker_([this] { run(); }) {}
 
 BackgroundDigest::~BackgroundDigest() { stop(); }
 
-void BackgroundDigest::add(const unsigned char *data, size_t size) {
+void BackgroundDigest::append(const unsigned char *data, size_t size) {
     pending_.insert(pending_.end(), data, data + size);
     length_ += size;
-    if (pending_.size() >= kChunk) hand_over();
 }
 
 void BackgroundDigest::hand_over() {

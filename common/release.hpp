@@ -42,8 +42,12 @@ public:
     ~BackgroundDigest();
     BackgroundDigest(const BackgroundDigest &) = delete;
     BackgroundDigest &operator=(const BackgroundDigest &) = delete;
-    // Copies the block.
-    void add(const unsigned char *data, size_t size);
+    // Copies the block; never waits.
+    void append(const unsigned char *data, size_t size);
+    // True when a whole chunk is ready for `hand_over`.
+    bool chunk_ready() const { return pending_.size() >= kChunk; }
+    // Hands the bytes appended so far to the worker; waits while it is that far behind.
+    void hand_over();
     unsigned long long length() const { return length_; }
     std::string hex();
 
@@ -53,7 +57,6 @@ private:
 
     static constexpr size_t kChunk = 256 * 1024;
     static constexpr size_t kWaiting = 4;
-    void hand_over();
 
     ProgramDigest digest_;
     std::vector<unsigned char> pending_;

@@ -183,19 +183,47 @@ std::string integrity_failure(py::object ftps, const Names &names, py::object cu
 }
 
 // The transfer's callback: the tracker writes each block, and the same block
-// feeds the digest, so checking the program needs no second pass over it.
-py::cpp_function hashing(py::object handle, std::shared_ptr<voz::BackgroundDigest> digest) {
-    return py::cpp_function([handle, digest](py::handle block) {
-        handle(block);
-        Py_buffer view;
-        if (PyObject_GetBuffer(block.ptr(), &view, PyBUF_SIMPLE) < 0) throw py::error_already_set();
-        {
-            // The hashing worker may be a block behind: wait for it without the interpreter.
-            py::gil_scoped_release unlocked;
-            digest->add(static_cast<const unsigned char *>(view.buf), static_cast<size_t>(view.len));
-        }
-        PyBuffer_Release(&view);
+// feeds the digest, so checking the program needs no second pass over it. It
+// runs for every block of the download, so it is a plain C function of the
+// interpreter's (METH_O) over its state in a capsule.
+struct Hashing {
+    py::object handle;
+    std::shared_ptr<voz::BackgroundDigest> digest;
+};
+const char *const kHashingName = "voztrama.hashing";
+
+PyObject *hash_block(PyObject *capsule, PyObject *block) {
+    auto *state = static_cast<Hashing *>(PyCapsule_GetPointer(capsule, kHashingName));
+    if (!state) return nullptr;
+    PyObject *written = PyObject_CallOneArg(state->handle.ptr(), block);
+    if (!written) return nullptr;
+    Py_DECREF(written);
+    Py_buffer view;
+    if (PyObject_GetBuffer(block, &view, PyBUF_SIMPLE) < 0) return nullptr;
+    state->digest->append(static_cast<const unsigned char *>(view.buf), static_cast<size_t>(view.len));
+    PyBuffer_Release(&view);
+    if (state->digest->chunk_ready()) {
+        // The hashing worker may be behind: wait for it without the interpreter.
+        Py_BEGIN_ALLOW_THREADS
+        state->digest->hand_over();
+        Py_END_ALLOW_THREADS
+    }
+    Py_RETURN_NONE;
+}
+
+PyMethodDef kHashBlock = {"handle", hash_block, METH_O, nullptr};
+
+py::object hashing(py::object handle, std::shared_ptr<voz::BackgroundDigest> digest) {
+    auto state = std::make_unique<Hashing>(Hashing{std::move(handle), std::move(digest)});
+    PyObject *capsule = PyCapsule_New(state.get(), kHashingName, [](PyObject *self) {
+        delete static_cast<Hashing *>(PyCapsule_GetPointer(self, kHashingName));
     });
+    if (!capsule) throw py::error_already_set();
+    state.release();
+    py::object owner = py::reinterpret_steal<py::object>(capsule);
+    PyObject *callback = PyCFunction_New(&kHashBlock, owner.ptr());
+    if (!callback) throw py::error_already_set();
+    return py::reinterpret_steal<py::object>(callback);
 }
 
 // Takes the program file through the tracker; true when the transfer ended

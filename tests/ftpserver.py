@@ -11,7 +11,9 @@ For the failure cases a test may end a download early and cleanly (`short`:
 FTP path -> bytes sent, the transfer then reported complete), break it off
 (`cut`: FTP path -> bytes sent before the server's read fails, answered 426), or
 drop the client altogether (`drop`: FTP path -> bytes sent before the server
-closes the data and the control connection without a word). A test may also
+closes the data and the control connection without a word), or stall it
+(`stall`: FTP path -> bytes sent before the server goes silent for STALL_SECONDS,
+longer than the client's time-out, and then ends the transfer). A test may also
 make SIZE answer another number (`sizes`: FTP path -> the number). Every command
 the server receives is kept in `commands` as (command, argument).
 
@@ -23,6 +25,7 @@ the server receives is kept in `commands` as (command, argument).
 import logging
 import os
 import threading
+import time
 import warnings
 
 with warnings.catch_warnings():
@@ -34,20 +37,27 @@ with warnings.catch_warnings():
     from pyftpdlib.servers import FTPServer
 
 PORT = 212
+STALL_SECONDS = 6
 # A handler of our own keeps pyftpdlib from setting up logging on stderr by itself.
 logging.getLogger("pyftpdlib").addHandler(logging.NullHandler())
 logging.getLogger("pyftpdlib").setLevel(logging.WARNING)
 
 
 class _CutFile:
-    """A file that ends early (`fail` false), fails to read (`fail` true) or drops
-    the connection of `channel` once `limit` bytes have been handed out."""
+    """A file that ends early (`fail` false), fails to read (`fail` true), drops
+    the connection of `channel` or stalls (`stall`) once `limit` bytes have been
+    handed out."""
 
-    def __init__(self, file, limit, fail, channel=None):
-        self._file, self._left, self._fail, self._channel = file, limit, fail, channel
+    def __init__(self, file, limit, fail, channel=None, stall=False):
+        self._file, self._left, self._fail, self._channel, self._stall = file, limit, fail, channel, stall
 
     def read(self, size=-1):
         if self._left <= 0:
+            if self._stall:
+                # The whole server waits, as a hung one would.
+                time.sleep(STALL_SECONDS)
+                self._stall = False
+                return b""
             if self._channel is not None:
                 # Closing the control channel closes its data channel too.
                 self._channel.close()
@@ -69,6 +79,7 @@ class _OrderedFS(AbstractedFS):
     cut = {}
     short = {}
     drop = {}
+    stall = {}
 
     def listdir(self, path):
         names = super().listdir(path)
@@ -84,6 +95,8 @@ class _OrderedFS(AbstractedFS):
             return _CutFile(file, self.short[name], False)
         if name in self.drop:
             return _CutFile(file, self.drop[name], False, self.cmd_channel)
+        if name in self.stall:
+            return _CutFile(file, self.stall[name], False, stall=True)
         return file
 
 
@@ -124,11 +137,11 @@ class _Handler(FTPHandler):
 
 
 class UpdateServer:
-    def __init__(self, root, user, password, order=None, cut=None, short=None, drop=None, sizes=None,
+    def __init__(self, root, user, password, order=None, cut=None, short=None, drop=None, stall=None, sizes=None,
                  host="127.0.0.1"):
         self.root, self.user, self.password, self.host = str(root), user, password, host
         self.order, self.cut, self.short = dict(order or {}), dict(cut or {}), dict(short or {})
-        self.drop, self.sizes = dict(drop or {}), dict(sizes or {})
+        self.drop, self.stall, self.sizes = dict(drop or {}), dict(stall or {}), dict(sizes or {})
         self.commands = []
         self._server = None
         self._thread = None
@@ -138,7 +151,7 @@ class UpdateServer:
         authorizer = DummyAuthorizer()
         authorizer.add_user(self.user, self.password, self.root, perm="elr")
         fs = type("TestFS", (_OrderedFS,), {"order": self.order, "cut": self.cut, "short": self.short,
-                                            "drop": self.drop})
+                                            "drop": self.drop, "stall": self.stall})
         handler = type("TestHandler", (_Handler,), {"authorizer": authorizer, "abstracted_fs": fs,
                                                     "commands": self.commands, "sizes": self.sizes})
         try:

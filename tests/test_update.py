@@ -493,14 +493,15 @@ def test_a_bak_holding_the_only_copy_is_never_emptied(gui, updates, app, monkeyp
     assert notices(gui)[-1][:2] == ("FALLO Renombra fichero", app + ": No such file or directory")
 
 
-def test_a_connection_dropped_mid_download_is_reported_and_the_start_goes_on(gui, updates, app, installed):
+@pytest.mark.parametrize("how, text", [("drop", "EOFError"), ("stall", "timed out")])
+def test_a_connection_dropped_or_stalled_mid_download_is_reported_and_the_start_goes_on(gui, updates, app,
+                                                                                       installed, how, text):
     updates.publish("2.0")
-    updates.start(drop={"/%s/2.0/%s.exe" % (app, app): 10000})
+    updates.start(**{how: {"/%s/2.0/%s.exe" % (app, app): 10000}})
 
     assert run(app) == ("return", None)
 
-    title, text, args, kwargs = notices(gui)[-1]
-    assert (title, args, kwargs) == ("Error", (), {}) and text
+    assert notices(gui)[-1] == ("Error", text, (), {})
     assert pathlib.Path(app + ".exe").read_bytes() == OLD
     assert bars(gui)[-2:] == [90, 100] and splash_of(gui).closed and gui.trays[0].closed
 
