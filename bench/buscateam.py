@@ -3,7 +3,8 @@ written in plain Python, side by side in one run.
 
 For 1, 10, 100 and 1000 records that carry one number (about half accounts,
 half contacts), a local CRM service (simulators/crm.py, in a process of its own)
-answers both. The module runs with the recording GUI double as its toolkit and a
+answers both. It answers every match in one page (the real service's pages hold
+50; the client asks for one page), so that each size measures as many records. The module runs with the recording GUI double as its toolkit and a
 recorder as its browser; the plain lookup sends the same two requests.get with
 the same session's headers, decodes them with json, adds the same page address
 to every record and calls the same recorder for every page. The ratio is the
@@ -66,7 +67,8 @@ def start_crm(folder, size):
     seed_file = folder / ("seed-%d.json" % size)
     seed_file.write_text(json.dumps(seed(size)), encoding="utf-8")
     server = subprocess.Popen([sys.executable, "-m", "simulators.crm", "--api-key", KEY, "--private-key", SECRET,
-                               "--seed", str(seed_file)], cwd=ROOT, stdout=subprocess.PIPE, text=True)
+                               "--seed", str(seed_file), "--page-size", str(size)],
+                              cwd=ROOT, stdout=subprocess.PIPE, text=True)
     urls = dict(server.stdout.readline().rstrip("\n").split(": ", 1) for _ in range(2))
     return server, urls["api"], urls["web"]
 

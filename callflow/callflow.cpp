@@ -8,13 +8,8 @@
 VOZ_MODULE(callflow, m) {
     namespace py = pybind11;
     using py::arg;
+    voz::bind_imports(m, {"firmscout", voz::import_as("PySimpleGUI", "sg"), "conf", "webbrowser", "re", "ast"});
     m.doc() = "Call handling: caller lookup, new contact window, account and contact creation, web searches.";
-    m.attr("firmscout") = py::module_::import("firmscout");
-    m.attr("sg") = py::module_::import("PySimpleGUI");
-    m.attr("conf") = py::module_::import("conf");
-    m.attr("webbrowser") = py::module_::import("webbrowser");
-    m.attr("re") = py::module_::import("re");
-    m.attr("ast") = py::module_::import("ast");
 
     m.def("validatemail", &callflow::validatemail, arg("text"),
           "True when the whole text is an e-mail address.");

@@ -15,8 +15,7 @@ py::object entry(py::handle valores, const char *key) { return valores[py::str(k
 
 // The e-mail is sent only when it holds a dot.
 void add_email(py::dict &body, py::handle email) {
-    if (PySequence_Contains(email.ptr(), py::str(".").ptr()) == 1) body["email"] = email;
-    if (PyErr_Occurred()) throw py::error_already_set();
+    if (voz::contains(email, py::str("."))) body["email"] = email;
 }
 
 // The chat link stored as the account's website. A number written with "+" or
@@ -27,7 +26,7 @@ py::object website(py::handle telefono) {
     py::str base(voz::deployment_setting("VOZTRAMA_WEBSITE_CHAT_URL") + "/");
     py::object re = mod("re");
     py::object international = re.attr("fullmatch")(R"((?:\+|00)(.*))", number, re.attr("DOTALL"));
-    if (international.is_none()) return voz::add(voz::add(base, py::str("34")), number);
+    if (international.is_none()) return voz::add(base, py::str("34"), number);
     return voz::add(base, re.attr("sub")("[^0-9]", "", international.attr("group")(1)));
 }
 
@@ -62,7 +61,7 @@ py::object as_text(py::handle text, py::handle specials) {
     line = py::module_::import("html").attr("escape")(line, "quote"_a = false);
     py::list out;
     for (py::handle ch : line) {
-        if (specials.contains(ch)) out.append(py::str("\\"));
+        if (voz::contains(specials, ch)) out.append(py::str("\\"));
         out.append(ch);
     }
     return py::str("").attr("join")(out);
@@ -85,7 +84,7 @@ py::object field(py::handle datos, const char *key) { return datos[py::str(key)]
 // reported and sent as the empty text.
 py::object whole_number(py::handle value, py::handle key) {
     try {
-        return py::module_::import("builtins").attr("int")(value);
+        return voz::builtin("int")(value);
     } catch (py::error_already_set &e) {
         if (!e.matches(PyExc_ValueError)) throw;
         mod("sg").attr("popup_error")(voz::add(voz::tr("ERROR campo libre "), key), e.value());
@@ -101,12 +100,9 @@ void add_free_fields(py::dict &body, py::handle datos, py::handle self) {
         py::object description = parts.attr("__getitem__")(0);
         py::object type = parts.attr("__getitem__")(1);
         py::object key = parts.attr("__getitem__")(2);
-        if (PySequence_Contains(datos.ptr(), key.ptr()) != 1) {
-            if (PyErr_Occurred()) throw py::error_already_set();
-            continue;
-        }
+        if (!voz::contains(datos, key)) continue;
         py::object value = datos[key];
-        if (type.equal(py::str("integer"))) value = whole_number(value, key);
+        if (voz::equals(type, "integer")) value = whole_number(value, key);
         body[voz::add(py::str("Z_"), description)] = value;
     }
 }
@@ -131,8 +127,7 @@ void enrich(py::handle cempre, py::handle account, py::handle self) {
 }
 
 void open_record(py::handle self, const char *page, py::handle record) {
-    py::object address = voz::add(crm(self).attr("web"), py::str(page));
-    open_tab(voz::add(address, py::str(record[py::str("id")])), true);
+    open_tab(voz::add(crm(self).attr("web"), py::str(page), py::str(record[py::str("id")])), true);
 }
 
 }  // namespace
@@ -143,7 +138,7 @@ py::object altateam(py::object valores, py::object telefono, py::object leinform
     // nothing to look up in the directory.
     if (py::len(entry(valores, "-Empresa-")) == 0) {
         valores[py::str("-Empresa-")] =
-            voz::add(voz::add(entry(valores, "-Nombre-"), py::str(" ")), entry(valores, "-Apellidos-"));
+            voz::add(entry(valores, "-Nombre-"), py::str(" "), entry(valores, "-Apellidos-"));
         informa = false;
     }
     py::object cempre = entry(valores, "-Empresa-");

@@ -18,7 +18,7 @@ namespace {
 py::object quoted(py::handle ntelf) {
     py::object text = py::isinstance<py::str>(ntelf) ? py::reinterpret_borrow<py::object>(ntelf)
                                                      : py::object(py::str(ntelf));
-    return voz::add(voz::add(py::str("'"), text.attr("replace")("'", "''")), py::str("'"));
+    return voz::add(py::str("'"), text.attr("replace")("'", "''"), py::str("'"));
 }
 
 // One blank, the comparisons joined by " OR ", two blanks.
@@ -26,7 +26,7 @@ py::object phone_filter(py::handle ntelf, std::initializer_list<const char *> fi
     py::object literal = quoted(ntelf);
     py::list comparisons;
     for (const char *field : fields) comparisons.append(voz::add(py::str(std::string(field) + "="), literal));
-    return voz::add(voz::add(py::str(" "), py::str(" OR ").attr("join")(comparisons)), py::str("  "));
+    return voz::add(py::str(" "), py::str(" OR ").attr("join")(comparisons), py::str("  "));
 }
 
 // Opens every record's page; true when there was at least one.

@@ -18,13 +18,7 @@ const char *kEmailPattern = "(^[a-zA-Z0-9_.+-]+@[a-zA-Z0-9-]+\\.[a-zA-Z0-9-.]+$)
 py::object picture(const char *file) {
     py::object folder = mod("conf").attr("foldimg")("img");
     py::object sep = py::module_::import("os").attr("sep");
-    return voz::add(voz::add(folder, sep), py::str(file));
-}
-
-py::list row(std::initializer_list<py::object> elements) {
-    py::list made;
-    for (const py::object &element : elements) made.append(element);
-    return made;
+    return voz::add(folder, sep, py::str(file));
 }
 
 py::list layout(py::handle telefono) {
@@ -33,25 +27,25 @@ py::list layout(py::handle telefono) {
     py::object button = sg.attr("Button");
     py::object text = sg.attr("Text");
 
-    py::list contacto = row({infoin(voz::tr("Nombre:"), "-Nombre-"), infoin(voz::tr("Apellidos:"), "-Apellidos-"),
-                             infoin(voz::tr("Email:"), "-Email-", true)});
-    py::list empresa = row({infoin(voz::tr("Empresa:"), "-Empresa-")});
+    py::list contacto = voz::row(infoin(voz::tr("Nombre:"), "-Nombre-"), infoin(voz::tr("Apellidos:"), "-Apellidos-"),
+                                 infoin(voz::tr("Email:"), "-Email-", true));
+    py::list empresa = voz::row(infoin(voz::tr("Empresa:"), "-Empresa-"));
     py::object background = sg.attr("theme_background_color")();
     py::object background2 = sg.attr("theme_background_color")();
 
-    return row({
-        row({text(voz::tr("PULSE Redes Busqueda adicional"), "font"_a = "Any 20")}),
-        row({button("key"_a = "linkedin-redes-", "image_filename"_a = picture("linkedin.png")),
-             button("key"_a = "Google-redes-", "image_filename"_a = picture("google.png")),
-             button("key"_a = "Wh-redes-", "image_filename"_a = picture("whatsapp.png"))}),
-        row({text(voz::add(voz::add(voz::tr("Telefono "), telefono), voz::tr(" no encontrado")), "font"_a = "Any 20")}),
-        row({sg.attr("Frame")(voz::tr("CONTACTO"), contacto, "font"_a = "Any 10")}),
-        row({sg.attr("Frame")(voz::tr("EMPRESA VINCULADA"), empresa, "font"_a = "Any 10")}),
-        row({button(voz::tr("Cancelar"), "key"_a = "Cancelar"), text("   "),
-             button(voz::tr("OK"), "font"_a = "Any 20", "expand_x"_a = 10), text(voz::tr("Nuevo REGISTRO usando IA")),
-             button("", "key"_a = "-TOGGLE-GRAPHIC-", "image_data"_a = voz::toggle_btn_on(),
-                    "button_color"_a = py::make_tuple(background, background2), "border_width"_a = 0)}),
-    });
+    return voz::row(
+        voz::row(text(voz::tr("PULSE Redes Busqueda adicional"), "font"_a = "Any 20")),
+        voz::row(button("key"_a = "linkedin-redes-", "image_filename"_a = picture("linkedin.png")),
+                 button("key"_a = "Google-redes-", "image_filename"_a = picture("google.png")),
+                 button("key"_a = "Wh-redes-", "image_filename"_a = picture("whatsapp.png"))),
+        voz::row(text(voz::add(voz::tr("Telefono "), telefono, voz::tr(" no encontrado")), "font"_a = "Any 20")),
+        voz::row(sg.attr("Frame")(voz::tr("CONTACTO"), contacto, "font"_a = "Any 10")),
+        voz::row(sg.attr("Frame")(voz::tr("EMPRESA VINCULADA"), empresa, "font"_a = "Any 10")),
+        voz::row(button(voz::tr("Cancelar"), "key"_a = "Cancelar"), text("   "),
+                 button(voz::tr("OK"), "font"_a = "Any 20", "expand_x"_a = 10),
+                 text(voz::tr("Nuevo REGISTRO usando IA")),
+                 button("", "key"_a = "-TOGGLE-GRAPHIC-", "image_data"_a = voz::toggle_btn_on(),
+                        "button_color"_a = py::make_tuple(background, background2), "border_width"_a = 0)));
 }
 
 bool accepted(py::handle text) { return voz::truthy(mod("validatemail")(text)); }
@@ -64,14 +58,6 @@ void colour_email(py::handle window, py::handle email) {
         field.attr("update")("background_color"_a = "Blue");
     else if (py::len(email) > 5)
         field.attr("update")("background_color"_a = "orange");
-}
-
-bool ends_with(py::handle event, const char *suffix) {
-    return py::isinstance<py::str>(event) && event.attr("endswith")(suffix).cast<bool>();
-}
-
-bool is(py::handle event, const char *text) {
-    return py::isinstance<py::str>(event) && event.cast<std::string>() == text;
 }
 
 }  // namespace
@@ -110,16 +96,16 @@ py::object alta(py::object self, py::object telefono) {
         py::tuple read = window.attr("read")();
         py::object event = read[0];
         py::object values = read[1];
-        if (event.is_none() || is(event, "Cancelar")) break;
-        if (ends_with(event, "-redes-")) {
+        if (event.is_none() || voz::equals(event, "Cancelar")) break;
+        if (voz::text_ends_with(event, "-redes-")) {
             mod("blink")(values, telefono);
-        } else if (is(event, "-TOGGLE-GRAPHIC-")) {
+        } else if (voz::equals(event, "-TOGGLE-GRAPHIC-")) {
             switch_on = !switch_on;
             window[py::str("-TOGGLE-GRAPHIC-")].attr("update")(
                 "image_data"_a = switch_on ? voz::toggle_btn_on() : voz::toggle_btn_off());
-        } else if (is(event, "-Email-")) {
+        } else if (voz::equals(event, "-Email-")) {
             colour_email(window, values[py::str("-Email-")]);
-        } else if (is(event, "OK")) {
+        } else if (voz::equals(event, "OK")) {
             py::object email = values[py::str("-Email-")];
             if (!accepted(email) && py::len(email) > 1) {
                 sg.attr("Popup")(voz::tr("Revise campo email"), "title"_a = voz::tr("ERROR"), "font"_a = "Any 15");

@@ -24,8 +24,9 @@ py::object query_value(py::handle text) {
 }
 
 void open_network_search(py::handle keywords) {
-    py::object address = voz::add(base("VOZTRAMA_NETWORK_URL", "/search/results/all/?keywords="), keywords);
-    open_tab(voz::add(address, py::str("&origin=GLOBAL_SEARCH_HEADER")), true);
+    py::object address = voz::add(base("VOZTRAMA_NETWORK_URL", "/search/results/all/?keywords="), keywords,
+                                  py::str("&origin=GLOBAL_SEARCH_HEADER"));
+    open_tab(address, true);
 }
 
 }  // namespace
@@ -39,7 +40,7 @@ py::object blink(py::object valores, py::object telefono) {
     py::object nombre = valores[py::str("-Nombre-")];
     py::object apellidos = valores[py::str("-Apellidos-")];
     if (voz::truthy(voz::add(nombre, apellidos)))
-        open_network_search(voz::add(voz::add(query_value(nombre), py::str("%20")), query_value(apellidos)));
+        open_network_search(voz::add(query_value(nombre), py::str("%20"), query_value(apellidos)));
     py::object empresa = valores[py::str("-Empresa-")];
     if (voz::truthy(empresa)) open_network_search(query_value(empresa));
     return py::none();

@@ -1,5 +1,6 @@
-// Closing a window on the way out of a failure: a modal window whose loop ends
-// by an exception must not stay on screen, dead, above everything else.
+// Closing on the way out of a failure: a modal window whose loop ends by an
+// exception must not stay on screen, dead, above everything else, and a fetched
+// page whose reading fails must not keep its session open.
 #pragma once
 
 #include <pybind11/pybind11.h>
@@ -25,7 +26,7 @@ public:
         try {
             target_.attr("close")();
         } catch (py::error_already_set &error) {
-            error.discard_as_unraisable("closing a window after an error");
+            error.discard_as_unraisable(target_);
         } catch (...) {
         }
     }

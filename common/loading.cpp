@@ -23,4 +23,12 @@ PyObject *load_module(const char *name, py::module_::module_def *def, void (*def
     return nullptr;
 }
 
+void bind_imports(py::module_ &m, std::initializer_list<Import> imports) {
+    for (const Import &one : imports) {
+        py::object bound = py::module_::import(one.module);
+        if (one.member) bound = bound.attr(one.member);
+        m.attr(one.name) = bound;
+    }
+}
+
 }  // namespace voz

@@ -4,14 +4,39 @@
 // not pybind11's ImportError("initialization failed") wrapped around it.
 //
 //     VOZ_MODULE(crmlink, m) {
-//         m.attr("requests") = py::module_::import("requests");
+//         voz::bind_imports(m, {"requests", "json", voz::import_as("PySimpleGUI", "sg")});
 //         ...
 //     }
 #pragma once
 
 #include <pybind11/pybind11.h>
 
+#include <initializer_list>
+
 namespace voz {
+
+// One of the imports a module binds at load, under the attribute `name`:
+// `import module`, or, through the functions below, `import module as name`
+// and `from module import member`.
+struct Import {
+    Import(const char *module) : name(module), module(module) {}
+    Import(const char *name, const char *module, const char *member) : name(name), module(module), member(member) {}
+
+    const char *name;
+    const char *module;
+    const char *member = nullptr;
+};
+
+// `import module as name`.
+inline Import import_as(const char *module, const char *name) { return Import(name, module, nullptr); }
+
+// `from module import member`.
+inline Import from_import(const char *module, const char *member) { return Import(member, module, member); }
+
+// Imports each of `imports` and binds it as an attribute of `m`, in the order
+// given, which is the order of the module's contents; a missing package fails
+// the load with the interpreter's own error.
+void bind_imports(pybind11::module_ &m, std::initializer_list<Import> imports);
 
 // Creates the extension module `name` and runs `define` on it. On an error the
 // module is dropped and nullptr returned with that error set: a Python error

@@ -55,8 +55,8 @@ py::object browser_open(py::handle webbrowser, py::handle url, int new_, bool au
 // Python's `item in container`.
 bool contains(py::handle container, py::handle item);
 
-// Python's `value == text`: how a window's event or a stored option is compared
-// with a name.
+// Python's `value == text`: how a window's event, a stored option or a field of
+// a reply is compared with a name.
 bool equals(py::handle value, const char *text);
 
 // True when `value` is a text that ends with `suffix` (an event that is no text

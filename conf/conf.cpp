@@ -4,14 +4,9 @@
 
 #include "loading.hpp"
 
-namespace py = pybind11;
-
 VOZ_MODULE(conf, m) {
-    for (const char *name : {"configparser", "gettext", "os", "locale", "webbrowser"})
-        m.attr(name) = py::module_::import(name);
-    m.attr("sg") = py::module_::import("PySimpleGUI");
-    for (const char *name : {"sys", "ast", "firmscout", "libquillconfig"})
-        m.attr(name) = py::module_::import(name);
+    voz::bind_imports(m, {"configparser", "gettext", "os", "locale", "webbrowser", voz::import_as("PySimpleGUI", "sg"),
+                          "sys", "ast", "firmscout", "libquillconfig"});
     m.doc() = "Settings: config.ini and its value map, the interface language, the settings, link and theme windows.";
     conf::define_foldimg(m);
     conf::define_idioma(m);

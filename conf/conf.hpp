@@ -11,11 +11,8 @@ namespace conf {
 namespace py = pybind11;
 
 // `conf.<name>` looked up now: what the module bound at load, which the host and
-// the tests may replace.
+// the tests may replace (bound.cpp). The toolkit is mod("sg").
 py::object mod(const char *name);
-
-// The toolkit as the module bound it at load, looked up at each use.
-py::object sg();
 
 // conf.foldimg: the bundle folder's path for `cdir`, falling back to this module's folder.
 py::object foldimg(py::object cdir);
@@ -36,15 +33,9 @@ py::object support_line();
 // Opens a deployment setting's address in the browser.
 void open_setting(const char *setting, int new_);
 
-// One layout row of toolkit elements, as a list (common's helper).
-using voz::row;
-
 // Prints one line: `what`, then the error's kind and text, its line breaks
 // turned into blanks.
 void print_failure(const char *what, py::error_already_set &error);
-
-// Python's `a == b` for a value and a text.
-bool is(py::handle value, const char *text);
 
 void define_foldimg(py::module_ &m);
 void define_idioma(py::module_ &m);

@@ -12,32 +12,33 @@ using namespace pybind11::literals;
 namespace {
 
 py::object chooser_column(const char *title, py::object values, const char *key, bool events) {
-    py::object g = sg();
+    py::object g = mod("sg");
     py::list rows;
-    rows.append(row(g.attr("Text")(voz::tr(title))));
-    rows.append(row(g.attr("Listbox")(values, "key"_a = key, "size"_a = py::make_tuple(35, 15),
-                                      "enable_events"_a = events)));
+    rows.append(voz::row(g.attr("Text")(voz::tr(title))));
+    rows.append(voz::row(g.attr("Listbox")(values, "key"_a = key, "size"_a = py::make_tuple(35, 15),
+                                           "enable_events"_a = events)));
     return g.attr("Column")(rows);
 }
 
 py::object link_window(py::object self, py::object presentation) {
-    py::object g = sg();
+    py::object g = mod("sg");
     py::object keys = py::list(self.attr("jsoneinforma").attr("keys")());
     py::list layout;
-    layout.append(row(chooser_column("Seleccione Campo Forcemanager", self.attr("listalibre"), "-LIBRETEAM-", false),
-                      g.attr("VSeparator")(),
-                      chooser_column("Seleccione Campo disponible IA", keys, "-EI-", true)));
-    layout.append(row(g.attr("HSeparator")()));
-    layout.append(row(g.attr("Multiline")(presentation, "key"_a = "-RES-", "justification"_a = "center",
-                                          "size"_a = py::make_tuple(78, 10))));
-    layout.append(row(g.attr("HSeparator")()));
-    layout.append(row(g.attr("Button")(voz::tr("Unir"), "key"_a = "-UNIR-", "expand_x"_a = true,
-                                       "size"_a = py::make_tuple(10, 2))));
-    layout.append(row(g.attr("HSeparator")()));
-    layout.append(row(g.attr("Button")(voz::tr("Aplicar"), "key"_a = "-aplicar-", "expand_x"_a = false,
-                                       "size"_a = py::make_tuple(15, 2)),
-                      g.attr("Button")(voz::tr("Cancelar"), "key"_a = "-EXIT-", "expand_x"_a = false,
-                                       "size"_a = py::make_tuple(10, 1))));
+    layout.append(voz::row(chooser_column("Seleccione Campo Forcemanager", self.attr("listalibre"), "-LIBRETEAM-",
+                                          false),
+                           g.attr("VSeparator")(),
+                           chooser_column("Seleccione Campo disponible IA", keys, "-EI-", true)));
+    layout.append(voz::row(g.attr("HSeparator")()));
+    layout.append(voz::row(g.attr("Multiline")(presentation, "key"_a = "-RES-", "justification"_a = "center",
+                                               "size"_a = py::make_tuple(78, 10))));
+    layout.append(voz::row(g.attr("HSeparator")()));
+    layout.append(voz::row(g.attr("Button")(voz::tr("Unir"), "key"_a = "-UNIR-", "expand_x"_a = true,
+                                            "size"_a = py::make_tuple(10, 2))));
+    layout.append(voz::row(g.attr("HSeparator")()));
+    layout.append(voz::row(g.attr("Button")(voz::tr("Aplicar"), "key"_a = "-aplicar-", "expand_x"_a = false,
+                                            "size"_a = py::make_tuple(15, 2)),
+                           g.attr("Button")(voz::tr("Cancelar"), "key"_a = "-EXIT-", "expand_x"_a = false,
+                                            "size"_a = py::make_tuple(10, 1))));
     return g.attr("Window")(voz::tr("Asignar Campos disponibles"), layout, "keep_on_top"_a = true,
                             "icon"_a = window_icon());
 }
@@ -69,7 +70,7 @@ bool selected(py::handle values, const char *key) {
 }  // namespace
 
 py::object unircamposlibre(py::object self) {
-    py::object g = sg();
+    py::object g = mod("sg");
     py::object actualizo = py::str("");
     py::object presentation = py::str(self.attr("presentacioncamposlibre"));
     py::object window = link_window(self, presentation);
@@ -78,14 +79,13 @@ py::object unircamposlibre(py::object self) {
     while (true) {
         py::tuple read = window.attr("read")();
         py::object event = read[0], values = read[1];
-        if (values.is_none() || event.equal(closed) || is(event, "-EXIT-")) break;
-        if (is(event, "-aplicar-")) {
+        if (values.is_none() || event.equal(closed) || voz::equals(event, "-EXIT-")) break;
+        if (voz::equals(event, "-aplicar-")) {
             py::object cvariables = self.attr("cvariables");
-            py::object text = voz::add(voz::add(py::str(" "), actualizo), cvariables["camposlibres"]);
-            cvariables["camposlibres"] = voz::add(text, py::str(" "));
+            cvariables["camposlibres"] = voz::add(py::str(" "), actualizo, cvariables["camposlibres"], py::str(" "));
             break;
         }
-        if (!is(event, "-UNIR-")) continue;
+        if (!voz::equals(event, "-UNIR-")) continue;
         if (!selected(values, "-EI-") || !selected(values, "-LIBRETEAM-")) {
             g.attr("popup_error")(voz::tr("Error"), voz::tr("Debe seleccionar una columna en cada tabla"),
                                   "keep_on_top"_a = true);
@@ -101,11 +101,9 @@ py::object unircamposlibre(py::object self) {
             g.attr("popup_error")(voz::tr("Error"), refused, py::repr(bad), "keep_on_top"_a = true);
             continue;
         }
-        presentation = voz::add(presentation, voz::add(voz::add(description, py::str(" <-- NEW --> ")), key));
-        presentation = voz::add(presentation, py::str("\n"));
-        py::object entry = voz::add(voz::add(py::str(" \""), description), py::str("|"));
-        entry = voz::add(voz::add(voz::add(entry, type), py::str("|")), key);
-        actualizo = voz::add(actualizo, voz::add(entry, py::str("\", ")));
+        presentation = voz::add(presentation, description, py::str(" <-- NEW --> "), key, py::str("\n"));
+        actualizo = voz::add(actualizo, py::str(" \""), description, py::str("|"), type, py::str("|"), key,
+                             py::str("\", "));
         window[py::str("-RES-")].attr("update")(presentation);
         py::object listalibre = self.attr("listalibre");
         listalibre.attr("remove")(description);

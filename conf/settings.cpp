@@ -86,27 +86,21 @@ void construct(py::object self) {
     // text) is no secret: the window asks for it again, rather than the CRM
     // client stopping the process at every start.
     bool no_secret = voz::reveal_secret(voz::text_of(cvariables["private_key"])).empty();
-    if (is(cvariables["api_key"], "") || no_secret) self.attr("inicioconfig")();
+    if (voz::equals(cvariables["api_key"], "") || no_secret) self.attr("inicioconfig")();
 }
 
 void acercade() {
     voz::browser_open(mod("webbrowser"), py::str(voz::deployment_setting("VOZTRAMA_MAKER_URL")), 2, true);
-    sg().attr("popup")(support_line(), "keep_on_top"_a = true);
+    mod("sg").attr("popup")(support_line(), "keep_on_top"_a = true);
 }
 
 }  // namespace
-
-py::object mod(const char *name) { return voz::module_attr("conf", name); }
-
-py::object sg() { return mod("sg"); }
 
 py::object foldimg(py::object cdir) { return voz::bundle_path(cdir, "conf"); }
 
 py::object window_icon() {
     return mod("os").attr("path").attr("join")(foldimg(py::str("img")), "hola.ico");
 }
-
-bool is(py::handle value, const char *text) { return value.equal(py::str(text)); }
 
 void idioma(py::object cidioma) {
     py::object localedir = foldimg(py::str("locale"));
@@ -124,15 +118,14 @@ void idioma(py::object cidioma) {
 }
 
 void print_failure(const char *what, py::error_already_set &error) {
-    py::object reason = voz::add(voz::add(error.type().attr("__name__"), py::str(": ")), one_line(error.value()));
-    voz::print(voz::add(py::str(std::string(what) + ": "), reason));
+    voz::print(voz::add(py::str(std::string(what) + ": "), error.type().attr("__name__"), py::str(": "),
+                        one_line(error.value())));
 }
 
 void derive_values(py::object cvariables) {
-    py::object builtins = py::module_::import("builtins");
-    py::object seconds = builtins.attr("int")(cvariables["autocierre_tiempo"]);
-    cvariables["autocierre_tiempo"] = seconds.attr("__mul__")(10);
-    cvariables["appandroid"] = py::bool_(is(cvariables["appandroid"].attr("lower")(), "si"));
+    py::object seconds = voz::builtin("int")(cvariables["autocierre_tiempo"]);
+    cvariables["autocierre_tiempo"] = voz::multiply(seconds, py::int_(10));
+    cvariables["appandroid"] = py::bool_(voz::equals(cvariables["appandroid"].attr("lower")(), "si"));
     cvariables["autocierre"] = cvariables["autocierre_tiempo"].attr("__gt__")(0);
 }
 

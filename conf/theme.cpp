@@ -13,7 +13,7 @@ using namespace pybind11::literals;
 namespace {
 
 py::object theme_window() {
-    py::object g = sg();
+    py::object g = mod("sg");
     py::list layout;
     layout.append(py::make_tuple(g.attr("Text")(voz::tr("Lista Aspecto disponible"))));
     layout.append(py::make_tuple(g.attr("Text")(voz::tr("Seleccione para ventana Ejemplo"))));
@@ -28,7 +28,7 @@ py::object theme_window() {
 
 // The name selected when the window ends, or None when none was.
 py::object tema(py::object self) {
-    py::object g = sg();
+    py::object g = mod("sg");
     py::object window = theme_window();
     voz::CloseOnError closing(window);
     py::object name = py::none();
@@ -40,8 +40,8 @@ py::object tema(py::object self) {
             py::object chosen = values[py::str("-LIST-")];
             name = (!chosen.is_none() && py::len(chosen) > 0) ? py::object(chosen[py::int_(0)]) : py::none();
         }
-        if (event.is_none() || is(event, "-S-")) break;
-        if (is(event, "-ok-")) {
+        if (event.is_none() || voz::equals(event, "-S-")) break;
+        if (voz::equals(event, "-ok-")) {
             if (!name.is_none() && !name.equal(self.attr("cvariables")["tema"])) {
                 py::object parser = self.attr("configparser");
                 parser.attr("set")("windows", "tema", name);

@@ -95,7 +95,7 @@ bool session_expired(py::object reply) {
         if (!e.matches(PyExc_ValueError)) throw;
         return false;  // not JSON: decoded again, and failing, by the caller
     }
-    return PyDict_CheckExact(body.ptr()) && py::object(body.attr("get")("code")).equal(py::str("2"));
+    return PyDict_CheckExact(body.ptr()) && voz::equals(body.attr("get")("code"), "2");
 }
 
 py::object request(py::object self, py::object entity, py::object method, py::object entityId,

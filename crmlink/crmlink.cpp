@@ -4,14 +4,8 @@
 
 #include "loading.hpp"
 
-namespace py = pybind11;
-
 VOZ_MODULE(crmlink, m) {
-    m.attr("requests") = py::module_::import("requests");
-    m.attr("json") = py::module_::import("json");
-    m.attr("configparser") = py::module_::import("configparser");
-    m.attr("sg") = py::module_::import("PySimpleGUI");
-    m.attr("sys") = py::module_::import("sys");
+    voz::bind_imports(m, {"requests", "json", "configparser", voz::import_as("PySimpleGUI", "sg"), "sys"});
     m.doc() = "The Forcemanager CRM client: the credentials reader and the REST v4 client.";
     crmlink::define_conf(m);
     crmlink::define_client(m);

@@ -2,6 +2,7 @@
 // then the normalised keys that the rest of the system reads.
 #include "firmscout.hpp"
 
+#include "closing.hpp"
 #include "pycall.hpp"
 
 namespace firmscout {
@@ -27,9 +28,33 @@ py::list cell_lines(py::object block) {
     py::list lines;
     for (py::handle cell : block.attr("find_all")("class_"_a = "td-datos-externos")) {
         py::object before = cell.attr("previous");
-        lines.append(voz::add(voz::add(before, text("# ")), cell.attr("text")));
+        lines.append(voz::add(before, text("# "), cell.attr("text")));
     }
     return lines;
+}
+
+// The label and value of every data cell of the fetched page, and the page's
+// address under "webeinform"; an empty dict when the page has no data block.
+// The page is closed once read, and also when reading it fails.
+py::dict page_data(py::object page, py::object address) {
+    voz::CloseOnError closing(page);
+    // The page's text as the session decoded it (the page's own encoding, a
+    // stray byte replaced): from the bytes, one bad byte would make Beautiful
+    // Soup take the whole page for another encoding.
+    py::object soup = mod("BeautifulSoup")(page.attr("html").attr("html"), "lxml");
+    py::object block = soup.attr("find")("div", "id"_a = "content-inner");
+    if (block.is_none()) {
+        page.attr("close")();
+        return py::dict();
+    }
+    py::list pairs;
+    for (py::handle line : cell_lines(block)) pairs.append(line.attr("split")(text("# ")));
+    // dict() keeps a repeated label at its first place with its last value, and
+    // refuses a line that does not split in two (ValueError).
+    py::dict datos = voz::builtin("dict")(pairs);
+    datos["webeinform"] = address;
+    page.attr("close")();
+    return datos;
 }
 
 // Cuts `direccion` before the first place of `needle` in `haystack`, if any.
@@ -44,36 +69,8 @@ py::object cut_before(py::object direccion, py::object haystack, py::object need
 py::dict read_company(py::object address, py::object slug) {
     py::object page = mod("get_request")(address, "render"_a = false);
     if (page.is_none()) return py::dict();
-    py::object block;
-    py::list lines;
-    try {
-        // The page's text as the session decoded it (the page's own encoding, a
-        // stray byte replaced): from the bytes, one bad byte would make Beautiful
-        // Soup take the whole page for another encoding.
-        py::object soup = mod("BeautifulSoup")(page.attr("html").attr("html"), "lxml");
-        block = soup.attr("find")("div", "id"_a = "content-inner");
-        if (!block.is_none()) lines = cell_lines(block);
-    } catch (py::error_already_set &) {
-        page.attr("close")();
-        throw;
-    }
-    if (block.is_none()) {
-        page.attr("close")();
-        return py::dict();
-    }
-    py::list pairs;
-    for (py::handle line : lines) pairs.append(line.attr("split")(text("# ")));
-    // dict() keeps a repeated label at its first place with its last value, and
-    // refuses a line that does not split in two (ValueError).
-    py::dict datos;
-    try {
-        datos = py::module_::import("builtins").attr("dict")(pairs);
-    } catch (py::error_already_set &) {
-        page.attr("close")();
-        throw;
-    }
-    datos["webeinform"] = address;
-    page.attr("close")();
+    py::dict datos = page_data(page, address);
+    if (datos.empty()) return datos;
 
     py::object razon = label(datos, "Razón Social");
     py::object domicilio = label(datos, "Domicilio Social");

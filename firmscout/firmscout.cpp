@@ -5,13 +5,9 @@
 
 #include "pycall.hpp"
 
-namespace py = pybind11;
-
 VOZ_MODULE(firmscout, m) {
-    m.attr("BeautifulSoup") = py::module_::import("bs4").attr("BeautifulSoup");
-    m.attr("requests_html") = py::module_::import("requests_html");
-    m.attr("sg") = py::module_::import("PySimpleGUI");
-    m.attr("webbrowser") = py::module_::import("webbrowser");
+    voz::bind_imports(m, {voz::from_import("bs4", "BeautifulSoup"), "requests_html",
+                          voz::import_as("PySimpleGUI", "sg"), "webbrowser"});
     m.doc() = "The company-directory lookup: the page fetch, the company search with its choice window, the company page.";
     firmscout::define_fetch(m);
     firmscout::define_search(m);

@@ -29,7 +29,7 @@ py::object path_segment(py::handle slug) {
     py::object category = py::module_::import("unicodedata").attr("category");
     py::list out;
     for (py::handle ch : slug) {
-        bool escape = py::str("/?#%").contains(ch) || category(ch).equal(py::str("Cc"));
+        bool escape = voz::contains(py::str("/?#%"), ch) || voz::equals(category(ch), "Cc");
         out.append(escape ? quote(ch, "safe"_a = "") : py::reinterpret_borrow<py::object>(ch));
     }
     return py::str("").attr("join")(out);
@@ -55,7 +55,7 @@ py::list profile_links(py::object page) {
     for (py::handle anchor : page.attr("html").attr("find")("a")) {
         py::object attrs = anchor.attr("attrs");
         py::object title = attrs.attr("get")("title");
-        if (!voz::truthy(title) || !title.contains(py::str("Ver perfil"))) continue;
+        if (!voz::truthy(title) || !voz::contains(title, py::str("Ver perfil"))) continue;
         py::object href = attrs[py::str("href")];
         py::object name = anchor.attr("element").attr("text").attr("upper")();
         found.append(py::make_tuple(href, name));
@@ -72,7 +72,7 @@ Links match(py::list candidates, py::list palabras, py::ssize_t debecumplir) {
         py::object name = candidate[py::int_(1)];
         py::ssize_t cumple = 0;
         for (py::handle word : name.attr("split")())
-            if (palabras.contains(word)) ++cumple;
+            if (voz::contains(palabras, word)) ++cumple;
         if (cumple < debecumplir) continue;
         links.totalanchonombre = std::max(links.totalanchonombre, static_cast<py::ssize_t>(py::len(name)));
         links.cuallink.append(href);
@@ -128,10 +128,10 @@ py::object choose(const Links &links) {
             return py::none();
         }
         py::object values = read[1];
-        if (event.equal(py::str("verwer"))) {
+        if (voz::equals(event, "verwer")) {
             for (py::handle name : values[py::str("-LISTBOX-")])
                 voz::browser_open(mod("webbrowser"), address_of(links, name), 2, true);
-        } else if (event.equal(py::str("-exportar-"))) {
+        } else if (voz::equals(event, "-exportar-")) {
             py::object chosen = values[py::str("-LISTBOX-")];
             // With none chosen there is nothing to go on with: ask again, as for two.
             if (py::len(chosen) != 1) {
@@ -152,18 +152,15 @@ py::object lookup(py::object que) {
 
     // No page of the directory can be asked for such a name: nothing is found.
     if (only_dots(slug)) return py::dict();
-    py::object address = voz::add(
-        voz::add(py::str(voz::deployment_setting("VOZTRAMA_DIRECTORY_URL") + "/Actividad/"), path_segment(slug)),
-        py::str("/"));
+    py::object address = voz::add(py::str(voz::deployment_setting("VOZTRAMA_DIRECTORY_URL") + "/Actividad/"),
+                                  path_segment(slug), py::str("/"));
     py::object page = mod("get_request")(address, "render"_a = false);
     if (page.is_none()) return py::dict();
 
     py::list candidates;
-    try {
+    {
+        voz::CloseOnError closing(page);
         candidates = profile_links(page);
-    } catch (py::error_already_set &) {
-        page.attr("close")();
-        throw;
     }
     Links links = match(candidates, palabras, debecumplir);
     page.attr("close")();

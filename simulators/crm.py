@@ -28,9 +28,9 @@ after its log-in, and `expire_sessions()` ends every session issued so far. A
 request with an ended session is answered 401 {"code": "2", "error": "expired
 token."}, the answer on which the real service's clients log in again.
 
-Pages: a list holds at most `pageSize` records (50 unless the query asks for
-another number), page `page` of the matches counted from 0; past the last page
-the list is empty.
+Pages: a list holds at most `pageSize` records (`page_size`, 50 as the real
+service, unless the query asks for another number), page `page` of the matches
+counted from 0; past the last page the list is empty.
 
 The `where` filter language: comparisons  field='literal'  joined by OR (any
 case), blanks allowed around everything; inside a literal '' stands for one
@@ -52,7 +52,7 @@ is sent as it stands, or any other value, sent as JSON with status 200.
 
 Command line:
     /usr/bin/python3 -m simulators.crm --port 8765 --api-key K --private-key S \
-        --seed simulators/data/crm_seed.json
+        --seed simulators/data/crm_seed.json [--page-size N]
 """
 
 import argparse
@@ -138,8 +138,9 @@ class CrmServer(LoopbackServer):
     """The local CRM service; not started until `start()` (or `with`)."""
 
     def __init__(self, api_key="k", private_key="s", seed=None, host="127.0.0.1", port=0,
-                 session_lifetime=None):
+                 session_lifetime=None, page_size=PAGE_SIZE):
         super().__init__(host, port)
+        self.page_size = page_size
         self.api_key = api_key
         self.private_key = private_key
         self.session_lifetime = session_lifetime
@@ -252,7 +253,7 @@ class CrmServer(LoopbackServer):
 
     def _list(self, entity, query):
         try:
-            page, size = (int(query.get(name, default)) for name, default in (("page", 0), ("pageSize", PAGE_SIZE)))
+            page, size = (int(query.get(name, default)) for name, default in (("page", 0), ("pageSize", self.page_size)))
         except ValueError:
             return _error(400, "page and pageSize must be whole numbers")
         if page < 0 or size < 1:
@@ -315,9 +316,11 @@ def main(argv=None):
     parser.add_argument("--private-key", required=True)
     parser.add_argument("--seed", help="JSON file of records to serve")
     parser.add_argument("--session-lifetime", type=float, help="seconds a session lasts (default: for ever)")
+    parser.add_argument("--page-size", type=int, default=PAGE_SIZE,
+                        help="records a list page holds when the query names no pageSize (default: %(default)s)")
     args = parser.parse_args(argv)
     srv = CrmServer(api_key=args.api_key, private_key=args.private_key, seed=args.seed,
-                    port=args.port, session_lifetime=args.session_lifetime).start()
+                    port=args.port, session_lifetime=args.session_lifetime, page_size=args.page_size).start()
     print("api:", srv.api_url, flush=True)
     print("web:", srv.web_url, flush=True)
     srv.serve_until_interrupted()

@@ -394,6 +394,47 @@ def test_unreadable_company_page_gives_empty_data(directory, que, page):
     assert paths(directory)[-1] == page
 
 
+@pytest.fixture
+def fetched(monkeypatch):
+    """Every page the lookup fetches, with how often it was closed."""
+    pages = []
+    fetch = firmscout.get_request
+
+    def recorded(*args, **kwargs):
+        page = fetch(*args, **kwargs)
+        if page is not None:
+            page.closes = 0
+            close = page.close
+
+            def counted():
+                page.closes += 1
+                close()
+            page.close = counted
+            pages.append(page)
+        return page
+
+    monkeypatch.setattr(firmscout, "get_request", recorded)
+    return pages
+
+
+@pytest.mark.parametrize("data, error, count", [
+    (one_company("EMPRESA-PRUEBA", [["Razón Social", "Empresa Prueba SL"]]), None, 2),
+    (listing("EMPRESA-PRUEBA", {"name": "EMPRESA PRUEBA", "page": "sin-bloque"},
+             companies={"sin-bloque": {"html": "<html><body><p>Ficha pendiente</p></body></html>"}}), None, 2),
+    (one_company("EMPRESA-PRUEBA", ['<li><span class="td-datos-externos">x</span></li>']), TypeError, 2),
+    (one_company("EMPRESA-PRUEBA", [["Nota# interna", "valor"]]), ValueError, 2),
+    (listing("EMPRESA-PRUEBA", "EMPRESA PRUEBA UNO", {"name": "EMPRESA PRUEBA", "href": None}), KeyError, 1),
+])
+def test_every_fetched_page_is_closed_once(directory_factory, gui, fetched, data, error, count):
+    directory_factory(data)
+    if error:
+        with pytest.raises(error):
+            firmscout.firmscout("empresa prueba")
+    else:
+        firmscout.firmscout("empresa prueba")
+    assert [page.closes for page in fetched] == [1] * count
+
+
 def test_redirected_company_page_keeps_the_profile_address(directory):
     datos = firmscout.firmscout("empresa redirigida")
     assert datos["webeinform"] == directory.company_url("EMPRESA-REDIRIGIDA")

@@ -214,14 +214,19 @@ def test_reply_override(crm):
 def test_web_page_and_command_line(tmp_path):
     import subprocess
     proc = subprocess.Popen([sys.executable, "-m", "simulators.crm", "--port", "0", "--api-key", "K",
-                             "--private-key", "S", "--seed", str(SEED), "--session-lifetime", "3600"],
+                             "--private-key", "S", "--seed", str(SEED), "--session-lifetime", "3600",
+                             "--page-size", "2"],
                             cwd=ROOT, stdout=subprocess.PIPE, text=True)
     try:
         api = proc.stdout.readline().split()[-1]
         web = proc.stdout.readline().split()[-1]
         assert api.endswith("/api/v4") and web.endswith("/web/#/")
-        assert requests.post(api + "/login", json={"username": "K", "password": "S"}).json()["token"]
+        token = requests.post(api + "/login", json={"username": "K", "password": "S"}).json()["token"]
         assert "Forcemanager" in requests.get(web + "accounts/1").text
+        # Pages hold --page-size records unless the query names its own size.
+        for params, count in [({}, 2), ({"page": "1"}, 2), ({"pageSize": "3"}, 3)]:
+            listed = requests.get(api + "/accounts", params=params, headers={"X-Session-Key": token}).json()
+            assert len(listed) == count, params
     finally:
         proc.terminate()
         proc.wait(10)
