@@ -9,37 +9,22 @@ namespace libquillconfig {
 
 namespace {
 
-// The interpreter's built-in `name`, looked up in its built-ins at each use
-// (cheaper than an import: `handle` runs for every block of a download).
-py::object builtin(const char *name) {
-    PyObject *found = PyDict_GetItemString(PyEval_GetBuiltins(), name);
-    if (!found) throw py::key_error(name);
-    return py::reinterpret_borrow<py::object>(found);
-}
-
-// The result of one of the interpreter's number operations, or its error raised.
-py::object checked(PyObject *result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
 void tracker_init(py::object self, py::object totalSize, py::object file, py::object objsplash) {
     self.attr("totalSize") = totalSize;
-    self.attr("file") = builtin("open")(file, "wb");
+    self.attr("file") = voz::builtin("open")(file, "wb");
     self.attr("objsplash") = objsplash;
 }
 
 void tracker_handle(py::object self, py::object block) {
-    checked(PyObject_CallMethodOneArg(self.attr("file").ptr(), py::str("write").ptr(), block.ptr()));
+    self.attr("file").attr("write")(block);
     // The first block turns the class's start value into the instance's own counter.
     py::object sizeWritten = voz::add(self.attr("sizeWritten"), py::int_(py::len(block)));
     self.attr("sizeWritten") = sizeWritten;
-    py::object share = checked(PyNumber_TrueDivide(sizeWritten.ptr(), self.attr("totalSize").ptr()));
-    py::object tenths = checked(PyNumber_Multiply(share.ptr(), py::int_(10).ptr()));
-    py::object percentComplete = checked(PyObject_CallOneArg(builtin("round").ptr(), tenths.ptr()));
+    py::object share = voz::divide(sizeWritten, self.attr("totalSize"));
+    py::object percentComplete = voz::builtin("round")(voz::multiply(share, py::int_(10)));
     py::object objsplash = self.attr("objsplash");
     if (!objsplash.is_none())
-        objsplash.attr("suma")(voz::add(voz::add(percentComplete, py::int_(40)), py::int_(5)));
+        objsplash.attr("suma")(voz::add(percentComplete, py::int_(40), py::int_(5)));
 }
 
 void tracker_close(py::object self) { self.attr("file").attr("close")(); }
