@@ -5,13 +5,12 @@
 
 namespace voz {
 
-namespace {
-
-// The result of one of the interpreter's operations, or its error raised.
 py::object checked(PyObject *result) {
     if (!result) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(result);
 }
+
+namespace {
 
 // The module `name`: the one sys.modules holds, imported only when it holds none
 // (what an import statement gives, without the import machinery's cost).
