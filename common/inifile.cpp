@@ -1,5 +1,8 @@
 #include "inifile.hpp"
 
+#include "closing.hpp"
+#include "pycall.hpp"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -30,7 +33,7 @@ py::bytes render(py::handle parser, py::handle encoding) {
 
 // Writes all of `data` at the descriptor's position; a short write goes on.
 void write_all(py::handle fd, py::handle data) {
-    py::object view = py::module_::import("builtins").attr("memoryview")(data);
+    py::object view = builtin("memoryview")(data);
     const Py_ssize_t size = py::len(view);
     Py_ssize_t done = 0;
     while (done < size) {
@@ -52,8 +55,7 @@ void overwrite(py::handle fd, py::bytes data, Py_ssize_t old_size, py::handle en
     const Py_ssize_t size = py::len(data);
     py::bytes line_end = py::str("\n").attr("encode")(encoding);
     if (size < old_size && py::len(line_end) == 1)
-        padded = py::reinterpret_steal<py::bytes>(
-            PyNumber_Add(data.ptr(), py::bytes(std::string(old_size - size, '\n')).ptr()));
+        padded = add(data, py::bytes(std::string(old_size - size, '\n'))).cast<py::bytes>();
     os_("lseek")(fd, 0, SEEK_SET);
     write_all(fd, padded);
     os_("ftruncate")(fd, size);
@@ -140,7 +142,8 @@ bool replace_by_rename(py::handle target, py::bytes data, py::object status) {
     if (made.is_none()) return false;
     py::object fd = made[py::int_(0)], temp = made[py::int_(1)];
     try {
-        try {
+        {
+            OnError closing([&] { os_("close")(fd); });
             write_all(fd, data);
             os_("fsync")(fd);
             if (exists) {
@@ -151,9 +154,6 @@ bool replace_by_rename(py::handle target, py::bytes data, py::object status) {
                     if (!error.matches(PyExc_OSError)) throw;
                 }
             }
-        } catch (py::error_already_set &) {
-            os_("close")(fd);
-            throw;
         }
         os_("close")(fd);
         try {
@@ -179,13 +179,13 @@ void write_new(py::handle target, py::bytes data) {
     // The folder refuses a temporary file: write the new file itself, and take
     // it away again when that fails, as it was.
     py::object fd = os_("open")(target, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    try {
+    {
+        OnError taken_away([&] {
+            os_("close")(fd);
+            os_("unlink")(target);
+        });
         write_all(fd, data);
         os_("fsync")(fd);
-    } catch (py::error_already_set &) {
-        os_("close")(fd);
-        os_("unlink")(target);
-        throw;
     }
     os_("close")(fd);
 }
@@ -209,12 +209,10 @@ void write_ini(py::handle parser, py::handle path, py::handle encoding) {
     const long mode = status.attr("st_mode").cast<long>();
     if (!S_ISREG(mode)) {
         // A device or a pipe is written into, never replaced; a folder fails to open.
-        py::object stream = py::module_::import("builtins").attr("open")(name, "wb");
-        try {
+        py::object stream = builtin("open")(name, "wb");
+        {
+            CloseOnError closing(stream);
             stream.attr("write")(data);
-        } catch (py::error_already_set &) {
-            stream.attr("close")();
-            throw;
         }
         stream.attr("close")();
         return;
@@ -222,18 +220,11 @@ void write_ini(py::handle parser, py::handle path, py::handle encoding) {
     // A file that could not be overwritten in place must not be replaced behind
     // the user's back: opening it for update fails just as writing it would.
     py::object fd = os_("open")(target, O_RDWR | O_CLOEXEC);
-    try {
+    {
+        OnError closing([&] { os_("close")(fd); });
         // A rename would cut a hard-linked file off from its other names.
         const bool single = status.attr("st_nlink").cast<long>() == 1;
-        if (single && replace_by_rename(target, data, status)) {
-            os_("close")(fd);
-            remove_stale(target);
-            return;
-        }
-        rewrite_in_place(fd, data, encoding);
-    } catch (py::error_already_set &) {
-        os_("close")(fd);
-        throw;
+        if (!single || !replace_by_rename(target, data, status)) rewrite_in_place(fd, data, encoding);
     }
     os_("close")(fd);
     remove_stale(target);

@@ -5,13 +5,12 @@
 
 namespace voz {
 
-namespace {
-
-// The result of one of the interpreter's operations, or its error raised.
 py::object checked(PyObject *result) {
     if (!result) throw py::error_already_set();
     return py::reinterpret_steal<py::object>(result);
 }
+
+namespace {
 
 // The module `name`: the one sys.modules holds, imported only when it holds none
 // (what an import statement gives, without the import machinery's cost).
@@ -33,7 +32,13 @@ py::object tr(py::handle text) {
 
 py::object tr(const std::string &text) { return tr(py::str(text)); }
 
-py::object builtin(const char *name) { return module_attr("builtins", name); }
+// From the interpreter's built-ins directly: cheaper than the module's attribute,
+// and the self-update's tracker asks for one at every block of a download.
+py::object builtin(const char *name) {
+    PyObject *found = PyDict_GetItemString(PyEval_GetBuiltins(), name);
+    if (!found) throw py::key_error(name);
+    return py::reinterpret_borrow<py::object>(found);
+}
 
 py::object module_attr(const char *module, const char *name) {
     return loaded_module(module).attr(name);

@@ -19,6 +19,10 @@ namespace py = pybind11;
 py::object tr(py::handle text);
 py::object tr(const std::string &text);
 
+// The new reference that one of the interpreter's C functions returned, or the
+// error it set, raised.
+py::object checked(PyObject *result);
+
 // The interpreter's built-in `name` (int, open, round, dict, ...), looked up now.
 py::object builtin(const char *name);
 

@@ -9,37 +9,36 @@ namespace libquillconfig {
 
 namespace {
 
-// The interpreter's built-in `name`, looked up in its built-ins at each use
-// (cheaper than an import: `handle` runs for every block of a download).
-py::object builtin(const char *name) {
-    PyObject *found = PyDict_GetItemString(PyEval_GetBuiltins(), name);
-    if (!found) throw py::key_error(name);
-    return py::reinterpret_borrow<py::object>(found);
-}
-
-// The result of one of the interpreter's number operations, or its error raised.
-py::object checked(PyObject *result) {
-    if (!result) throw py::error_already_set();
-    return py::reinterpret_steal<py::object>(result);
-}
-
 void tracker_init(py::object self, py::object totalSize, py::object file, py::object objsplash) {
     self.attr("totalSize") = totalSize;
-    self.attr("file") = builtin("open")(file, "wb");
+    self.attr("file") = voz::builtin("open")(file, "wb");
     self.attr("objsplash") = objsplash;
 }
 
+// The names `handle` uses, made once: it runs for every block of a download, so
+// it spends no time making the same texts again (kept for the process's life).
+struct HandleNames {
+    py::str file{"file"}, write{"write"}, sizeWritten{"sizeWritten"}, totalSize{"totalSize"};
+    py::str objsplash{"objsplash"}, suma{"suma"}, round{"round"};
+};
+const HandleNames &handle_names() {
+    static const HandleNames *made = new HandleNames();
+    return *made;
+}
+
 void tracker_handle(py::object self, py::object block) {
-    checked(PyObject_CallMethodOneArg(self.attr("file").ptr(), py::str("write").ptr(), block.ptr()));
+    const HandleNames &name = handle_names();
+    voz::checked(PyObject_CallMethodOneArg(self.attr(name.file).ptr(), name.write.ptr(), block.ptr()));
     // The first block turns the class's start value into the instance's own counter.
-    py::object sizeWritten = voz::add(self.attr("sizeWritten"), py::int_(py::len(block)));
-    self.attr("sizeWritten") = sizeWritten;
-    py::object share = checked(PyNumber_TrueDivide(sizeWritten.ptr(), self.attr("totalSize").ptr()));
-    py::object tenths = checked(PyNumber_Multiply(share.ptr(), py::int_(10).ptr()));
-    py::object percentComplete = checked(PyObject_CallOneArg(builtin("round").ptr(), tenths.ptr()));
-    py::object objsplash = self.attr("objsplash");
+    py::object sizeWritten = voz::add(self.attr(name.sizeWritten), py::int_(py::len(block)));
+    self.attr(name.sizeWritten) = sizeWritten;
+    py::object share = voz::divide(sizeWritten, self.attr(name.totalSize));
+    py::object round = py::reinterpret_borrow<py::object>(PyEval_GetBuiltins())[name.round];
+    py::object percentComplete = voz::checked(PyObject_CallOneArg(round.ptr(), voz::multiply(share, py::int_(10)).ptr()));
+    py::object objsplash = self.attr(name.objsplash);
     if (!objsplash.is_none())
-        objsplash.attr("suma")(voz::add(voz::add(percentComplete, py::int_(40)), py::int_(5)));
+        voz::checked(PyObject_CallMethodOneArg(objsplash.ptr(), name.suma.ptr(),
+                                          voz::add(percentComplete, py::int_(40), py::int_(5)).ptr()));
 }
 
 void tracker_close(py::object self) { self.attr("file").attr("close")(); }

@@ -32,17 +32,6 @@ constexpr int kPort = 212;
 constexpr int kTimeoutSeconds = 5;
 constexpr int kBlockSize = 8192;
 
-// The module's own imports, looked up at each use: the host and the tests replace them.
-py::object lq(const char *name) { return voz::module_attr("libquillconfig", name); }
-
-py::object builtin(const char *name) { return voz::module_attr("builtins", name); }
-
-bool contains(py::handle container, py::handle item) {
-    int found = PySequence_Contains(container.ptr(), item.ptr());
-    if (found < 0) throw py::error_already_set();
-    return found == 1;
-}
-
 bool less(py::handle a, py::handle b) {
     int result = PyObject_RichCompareBool(a.ptr(), b.ptr(), Py_LT);
     if (result < 0) throw py::error_already_set();
@@ -76,7 +65,7 @@ struct Progress {
     }
 
     void notice(const char *title, py::object text) const {
-        tray.attr("show_message")(title, text, "messageicon"_a = lq("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));
+        tray.attr("show_message")(title, text, "messageicon"_a = mod("sg").attr("SYSTEM_TRAY_MESSAGE_ICON_INFORMATION"));
     }
 
     // Notice 4: the failed download or check, shown without an icon.
@@ -84,7 +73,7 @@ struct Progress {
 
     // Notice 7: the failed swap, its text led by the application's name.
     void swap_error(py::object text, py::object cual) const {
-        notice("FALLO Renombra fichero", voz::add(voz::add(cual, py::str(": ")), text));
+        notice("FALLO Renombra fichero", voz::add(cual, py::str(": "), text));
     }
 
     void finish() const {
@@ -102,7 +91,7 @@ struct Names {
     py::object aside;     // "bak" joined with the backup name: the previous program after a swap
 
     explicit Names(py::object cual) {
-        py::object join = lq("path").attr("join");
+        py::object join = mod("path").attr("join");
         program = join("", voz::add(cual, py::str(".exe")));
         backup = join("", voz::add(cual, py::str(".bak")));
         download = join(kWorkFolder, program);
@@ -112,7 +101,7 @@ struct Names {
     // A swap cut off between its two renames (the process killed) left the
     // previous program in "bak" alone.
     bool only_in_bak() const {
-        py::object path = lq("path");
+        py::object path = mod("path");
         return !voz::truthy(path.attr("exists")(program)) && voz::truthy(path.attr("isfile")(aside));
     }
 };
@@ -147,7 +136,7 @@ std::string fetch_signature(py::object ftps, py::object program) {
         const size_t keep = crypto_sign_BYTES + 1;
         if (signature->size() < keep) signature->append(data, 0, keep - signature->size());
     });
-    ftps.attr("retrbinary")(voz::add(py::str("RETR "), voz::add(program, py::str(".sig"))), collect, kBlockSize);
+    ftps.attr("retrbinary")(voz::add(py::str("RETR "), program, py::str(".sig")), collect, kBlockSize);
     return *signature;
 }
 
@@ -232,9 +221,9 @@ py::object hashing(py::object handle, std::shared_ptr<voz::BackgroundDigest> dig
 bool download(const Progress &progress, py::object ftps, const Names &names, Download &received) {
     try {
         py::object totalSize = ftps.attr("size")(names.program);
-        received.size = builtin("int")(totalSize);
+        received.size = voz::builtin("int")(totalSize);
         py::object uploadTracker =
-            lq("FtpUploadTracker")(received.size, names.download, progress.silent ? py::none() : progress.window);
+            mod("FtpUploadTracker")(received.size, names.download, progress.silent ? py::none() : progress.window);
         ftps.attr("retrbinary")(voz::add(py::str("RETR "), names.program),
                                 hashing(uploadTracker.attr("handle"), received.digest), kBlockSize);
         uploadTracker.attr("close")();
@@ -252,7 +241,7 @@ bool download(const Progress &progress, py::object ftps, const Names &names, Dow
 // notice 7 says where the previous program is. Returns `carpetas`.
 bool swap(const Progress &progress, py::object cual, py::object version, const Names &names, py::object newest) {
     bool carpetas = false;
-    py::object os = lq("os");
+    py::object os = mod("os");
     py::object aside = names.aside;
     bool moved_aside = false;
     try {
@@ -260,7 +249,7 @@ bool swap(const Progress &progress, py::object cual, py::object version, const N
         moved_aside = true;
         os.attr("rename")(names.download, names.program);
         moved_aside = false;
-        lq("time").attr("sleep")(1);
+        mod("time").attr("sleep")(1);
         carpetas = true;
         version.attr("set")(cual, "ver", newest);
         write_record(version);
@@ -272,9 +261,8 @@ bool swap(const Progress &progress, py::object cual, py::object version, const N
                 os.attr("rename")(aside, names.program);
             } catch (py::error_already_set &again) {
                 if (!ordinary(again)) throw;
-                text = voz::add(text, voz::add(voz::add(py::str(". No se repuso la version anterior ("),
-                                                        error_text(again)),
-                                               voz::add(py::str("): esta en "), aside)));
+                text = voz::add(text, py::str(". No se repuso la version anterior ("), error_text(again),
+                                py::str("): esta en "), aside);
             }
         }
         progress.swap_error(text, cual);
@@ -286,15 +274,15 @@ bool swap(const Progress &progress, py::object cual, py::object version, const N
 // tells whether the download or its check failed (notice 4).
 bool install(const Progress &progress, py::object cual, py::object version, py::object ftps, py::object newest,
              long running, bool &failed_download) {
-    if (running > 2) lq("sys").attr("exit")(kRunningTwice);
+    if (running > 2) mod("sys").attr("exit")(kRunningTwice);
     const Names names(cual);
     // Never empty a "bak" that holds the only copy of the program.
     if (!names.only_in_bak()) {
         try {
-            lq("rmtree")(kWorkFolder);
-            lq("os").attr("mkdir")(kWorkFolder);
+            mod("rmtree")(kWorkFolder);
+            mod("os").attr("mkdir")(kWorkFolder);
         } catch (py::error_already_set &) {
-            lq("sg").attr("popup_error")("ERROR", voz::add(py::str("no se crea carpeta "), py::str(kWorkFolder)),
+            mod("sg").attr("popup_error")("ERROR", voz::add(py::str("no se crea carpeta "), py::str(kWorkFolder)),
                                          "keep_on_top"_a = true);
         }
     }
@@ -326,7 +314,7 @@ void put_back_previous(py::object cual) {
     const Names names(cual);
     if (!names.only_in_bak()) return;
     try {
-        lq("os").attr("rename")(names.aside, names.program);
+        mod("os").attr("rename")(names.aside, names.program);
     } catch (py::error_already_set &error) {
         if (!ordinary(error)) throw;
     }
@@ -335,39 +323,39 @@ void put_back_previous(py::object cual) {
 py::object update(py::object cual, py::object nversion) {
     put_back_previous(cual);
     Progress progress;
-    progress.silent = voz::truthy(lq("defsilencio")());
+    progress.silent = voz::truthy(mod("defsilencio")());
 
-    py::object version = lq("configparser").attr("ConfigParser")();
+    py::object version = mod("configparser").attr("ConfigParser")();
     version.attr("read")(kRecord, "encoding"_a = "utf-8");
-    if (!contains(version.attr("sections")(), cual)) version.attr("add_section")(cual);
+    if (!voz::contains(version.attr("sections")(), cual)) version.attr("add_section")(cual);
     version.attr("set")(cual, "ver", nversion.is_none() ? py::str("1.0") : py::str(nversion));
     write_record(version);
 
     bool lprimera = false;
-    if (!voz::truthy(lq("path").attr("exists")(kWorkFolder))) {
-        lq("os").attr("mkdir")(kWorkFolder);
+    if (!voz::truthy(mod("path").attr("exists")(kWorkFolder))) {
+        mod("os").attr("mkdir")(kWorkFolder);
         lprimera = true;
     }
 
-    progress.tray = lq("sg").attr("SystemTray")();
+    progress.tray = mod("sg").attr("SystemTray")();
     py::object ftps = py::none();
     if (!progress.silent) {
-        progress.window = lq("splash")(cual);
+        progress.window = mod("splash")(cual);
         progress.bar(10);
     }
 
     py::list appejecutacion;
-    for (py::handle process : lq("psutil").attr("process_iter")()) appejecutacion.append(process.attr("name")());
+    for (py::handle process : mod("psutil").attr("process_iter")()) appejecutacion.append(process.attr("name")());
     const long running = appejecutacion.attr("count")(voz::add(cual, py::str(".exe"))).cast<long>();
     if (running >= 4) {
         progress.notice("OJO, EJECUTADO DOS VECES", py::str(""));
-        lq("sys").attr("exit")(kRunningTwice);
+        mod("sys").attr("exit")(kRunningTwice);
     }
     progress.bar(20);
 
     bool reached = false;
     try {
-        ftps = lq("FTP")();
+        ftps = mod("FTP")();
         const std::string host = voz::deployment_setting("VOZTRAMA_UPDATE_HOST");
         // ftplib would take an empty host for this machine: with no server configured there is none to reach.
         if (!host.empty()) {
@@ -384,7 +372,7 @@ py::object update(py::object cual, py::object nversion) {
     }
 
     py::object lactu = ftps.attr("nlst")();
-    if (!contains(lactu, cual)) {
+    if (!voz::contains(lactu, cual)) {
         progress.finish();
         return py::none();
     }
@@ -400,7 +388,7 @@ py::object update(py::object cual, py::object nversion) {
     }
     lactu = ftps.attr("nlst")();
     py::object recorded = version.attr("getfloat")(cual, "ver");
-    if (!lprimera && py::len(lactu) > 0 && less(recorded, builtin("float")(lactu[py::int_(0)])))
+    if (!lprimera && py::len(lactu) > 0 && less(recorded, voz::builtin("float")(lactu[py::int_(0)])))
         carpetas = install(progress, cual, version, ftps, lactu[py::int_(0)], running, failed_download);
     if (cwd_error) throw *cwd_error;
 
@@ -408,9 +396,9 @@ py::object update(py::object cual, py::object nversion) {
         if (!progress.silent) progress.window.attr("close")();
         version.attr("set")(cual, "ver", py::str(recorded));
         write_record(version);
-        lq("sg").attr("popup_annoying")("Acci\xC3\xB3n necesaria", "Reinicie la aplicaci\xC3\xB3n correctamente actualizada",
+        mod("sg").attr("popup_annoying")("Acci\xC3\xB3n necesaria", "Reinicie la aplicaci\xC3\xB3n correctamente actualizada",
                                         "keep_on_top"_a = true);
-        lq("sys").attr("exit")();
+        mod("sys").attr("exit")();
     }
     progress.bar(90);
     try {
