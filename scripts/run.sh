@@ -15,9 +15,24 @@ window="Alta nuevo contacto / empresa"
 
 # Types the new caller's data into the new contact window and presses "OK".
 # Tab order: the three search buttons, the four fields, "Cancelar", "OK".
+# The new contact window's id, once it is on the screen (xdotool's own --sync
+# wait can miss a window under load); fails after 90 seconds.
+find_new_contact() {
+  local wid
+  for _ in $(seq 180); do
+    wid=$(xdotool search --onlyvisible --name "^$window\$" 2>/dev/null | head -1 || true)
+    if [[ -n "$wid" ]]; then
+      echo "$wid"
+      return 0
+    fi
+    sleep 0.5
+  done
+  return 1
+}
+
 fill_new_contact() {
   local wid
-  wid=$(timeout 60 xdotool search --sync --onlyvisible --name "^$window\$" | head -1)
+  wid=$(find_new_contact) || return 1
   sleep 1
   xdotool windowactivate --sync "$wid" 2>/dev/null || xdotool windowfocus --sync "$wid"
   xdotool key --delay 50 Tab Tab Tab Tab
@@ -40,7 +55,11 @@ if [[ "${1:-}" == "--calls" ]]; then
   echo "== llamadas de $known (conocido) y $unknown (desconocido)"
   /usr/bin/python3 "$root/host/voztrama.py" "$known" "$unknown" < /dev/null &
   host=$!
-  fill_new_contact || echo "no se pudo rellenar la ventana de alta" >&2
+  if ! fill_new_contact; then
+    # Nobody can answer the window: end the host rather than wait for ever.
+    echo "no se pudo rellenar la ventana de alta" >&2
+    kill "$host" 2>/dev/null || true
+  fi
   wait $host
   exit
 fi
