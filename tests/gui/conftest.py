@@ -64,6 +64,12 @@ def xserver():
 @pytest.fixture(scope="session")
 def sg(xserver):
     """The real stand-in package, in place of whatever sys.modules held."""
+    loaded = sys.modules.get("PySimpleGUI")
+    if getattr(loaded, "__file__", "").startswith(STAND_INS):
+        # A test file's helpers already imported the modules, and with them the
+        # stand-in: a second copy would leave their windows on the first one.
+        yield loaded
+        return
     saved = {name: module for name, module in sys.modules.items()
              if name == "PySimpleGUI" or name.startswith("PySimpleGUI.")}
     for name in saved:
